@@ -12,7 +12,7 @@
 #include "startup/ProcessState.h"
 #include "strings/string.h"
 #include "ui/MessageDialog.h"
-#include "ui/win32windows.h"
+#include "ui/WindowListSeam.h"
 
 namespace {
 

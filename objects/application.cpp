@@ -16,7 +16,7 @@
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
 #include "strings/string.h"
-#include "ui/win32windows.h"
+#include "ui/WindowListSeam.h"
 
 
 namespace {

@@ -14,6 +14,7 @@
 #include "strings/TextEncodingUtil.h"
 #include "ui/Focus.h"
 #include "ui/MouseDispatch.h"
+#include "ui/SubPane.h"
 #include "ui/KeyboardDispatch.h"
 #include "ui/menubar.h"
 #include "ui/win32windows.h"
@@ -25,7 +26,7 @@ constexpr int32_t kStackCheckerSize = 262144;
 
 void InstallWindowLayer() {
     SetRuntimeWindowList(RuntimeWindowList{RuntimeViewWindowCount, CloseEveryRuntimeWindow,
-                                           AnyRuntimeWindowRefusesClose});
+                                           AnyRuntimeWindowRefusesClose, nullptr, AttachFrameMenuBar});
     MainLoopWindowHooks hooks = {};
     hooks.prepareWindows = PrepareRuntimeWindows;
     hooks.tracking = MouseTracking;
@@ -33,6 +34,7 @@ void InstallWindowLayer() {
     hooks.dispatchKey = DispatchKeyMessage;
     SetMainLoopWindowHooks(hooks);
     SetModalLoopIteration(RunProtectedIteration);
+    InstallPaneWatchers();
     InstallFocusSeam();
     InstallMenuLayer();
 }

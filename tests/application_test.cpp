@@ -287,7 +287,8 @@ RuntimeWindowList TwoWindows() {
                              [] {
                                  gEvents.push_back("CancelClose");
                                  return gRefuse;
-                             }};
+                             },
+                             nullptr, nullptr};
 }
 
 TEST_F(ApplicationTest, AWindowThatRefusesToCloseRefusesTheQuit) {

@@ -593,7 +593,9 @@ TEST_F(RealDialogTest, SelectFolderReturnsTheFolder) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen, dialog->result);
     EXPECT_TRUE(fileDirectoryGetter(chosen, 0));
-    if (selected) EXPECT_EQ(PathOf(chosen), chosenFolder + L"\\");
+    if (selected) {
+        EXPECT_EQ(PathOf(chosen), chosenFolder + L"\\");
+    }
     RuntimeUnlockObject(chosen);
     RuntimeUnlockObject(initial);
     RemoveDirectoryW(chosenFolder.c_str());

@@ -8,6 +8,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Picture.h"
 #include "graphics/PixelMap.h"
+#include "objects/FieldRows.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectFields.h"
 #include "objects/ObjectHandle.h"
@@ -192,20 +193,18 @@ namespace {
 const ClassTypeRef kPictureType = ORVANE_CLASS_TYPE("Picture");
 const ClassTypeRef kGraphicsType = ORVANE_CLASS_TYPE("Graphics");
 
-#define AT(field) uint32_t(offsetof(CanvasObject, field))
-#define BOOL_FIELD(name, field) {0, name, &kBooleanType, nullptr, "boolGetter", nullptr, "boolSetter", AT(field)}
+#define FIELD_ROWS_OF CanvasObject
 
 PropertyRow kCanvasProperties[] = {
     {0, "Graphics", &kGraphicsType.header, Fn(&canvasGraphicsGetter), "canvasGraphicsGetter", nullptr, nullptr, 0},
     {0, "Backdrop", &kPictureType.header, nullptr, "objGetter", Fn(&canvasBackdropSetter), "canvasBackdropSetter",
-     AT(backdrop)},
+     FIELD_AT(backdrop)},
     BOOL_FIELD("AcceptFocus", acceptFocus),
     BOOL_FIELD("AcceptTabs", acceptTabs),
     BOOL_FIELD("UseFocusRing", useFocusRing),
 };
 
-#undef AT
-#undef BOOL_FIELD
+#undef FIELD_ROWS_OF
 
 const ParameterRecord kScrollParams[] = {
     {"dx", &kIntegerType, 0, {}, {}},     {"dy", &kIntegerType, 0, {}, {}},

@@ -1,8 +1,10 @@
-// Control and RectControl: their rows, the events raised on controls, pane
-// creation, position, locks, Enabled and Visible with their propagation,
-// the window and mouse getters, refreshing and closing a single control.
+// Control and RectControl: their rows, control-list keys, pane creation,
+// position, locks, Enabled and Visible with their propagation, the window
+// and mouse getters, refreshing and closing a single control.
+#include <string>
 #include <vector>
 
+#include "objects/FieldRows.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectFields.h"
 #include "objects/ObjectHandle.h"
@@ -18,41 +20,9 @@
 #include "ui/ReceiverList.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
-#include "ui/WindowControls.h"
 #include "ui/WindowFrames.h"
 
 namespace {
-
-EventRow kControlEvents[] = {
-    {0, "CreatePane", nullptr, nullptr, nullptr},
-    {0, "Open", nullptr, nullptr, nullptr},
-    {0, "Close", nullptr, nullptr, nullptr},
-};
-EventRow kRectControlEvents[] = {
-    {0, "MouseMove", "X As Integer, Y As Integer", nullptr, nullptr},
-    {0, "MouseEnter", nullptr, nullptr, nullptr},
-    {0, "MouseExit", nullptr, nullptr, nullptr},
-    {0, "DropObject", "obj As DragItem", nullptr, nullptr},
-};
-
-using PlainHandler = void(__cdecl*)(ObjectHeader*);
-using BooleanHandler = bool(__cdecl*)(ObjectHeader*);
-using PointHandler = void(__cdecl*)(ObjectHeader*, int32_t, int32_t);
-using PointBooleanHandler = bool(__cdecl*)(ObjectHeader*, int32_t, int32_t);
-using KeyHandler = bool(__cdecl*)(ObjectHeader*, StringValue*);
-
-// The handler of the row, or nil when there is none or the pane is closing.
-void* HandlerFor(ObjectHeader* control, const EventRow* row) {
-    if (!control || !row) return nullptr;
-    Pane* pane = AsControl(control)->pane;
-    if (pane && pane->closing) return nullptr;
-    return EventHandlerFor(control, *row);
-}
-
-// The control's menu handlers live in the first reserved word.
-StringMap* MenuHandlersOf(ObjectHeader* control) {
-    return reinterpret_cast<StringMap*>(uintptr_t(AsControl(control)->reserved[0]));
-}
 
 ViewWindow* ViewOfControl(ObjectHeader* control) {
     ObjectHeader* window = AsControl(control)->m_view;
@@ -80,6 +50,12 @@ void InheritContainerStates(ObjectHeader* control) {
     });
 }
 
+StringValue* ControlKeyText(StringValue* name, int32_t index) {
+    std::string key(StringText(name), size_t(StringLength(name)));
+    if (index >= 0) key += "$" + std::to_string(index);
+    return StringMake(key.data(), int32_t(key.size()));
+}
+
 void __cdecl InitializeControl(ObjectHeader* control) {
     ControlObject* c = AsControl(control);
     c->index = kNoControlIndex;
@@ -89,54 +65,6 @@ void __cdecl InitializeControl(ObjectHeader* control) {
 
 }  // namespace
 
-const EventRow* ControlEventRow(ControlEvent event) { return &kControlEvents[event]; }
-const EventRow* RectControlEventRow(RectControlEvent event) { return &kRectControlEvents[event]; }
-
-bool ControlHandles(ObjectHeader* control, const EventRow* row) { return HandlerFor(control, row) != nullptr; }
-
-void RaiseControlEvent(ObjectHeader* control, const EventRow* row) {
-    void* handler = HandlerFor(control, row);
-    if (!handler) return;
-    PaneLock lock(AsControl(control)->pane);
-    ObjectHandle held = ObjectHandle::Borrow(control);
-    reinterpret_cast<PlainHandler>(handler)(control);
-}
-
-bool RaiseControlBooleanEvent(ObjectHeader* control, const EventRow* row) {
-    void* handler = HandlerFor(control, row);
-    if (!handler) return false;
-    PaneLock lock(AsControl(control)->pane);
-    ObjectHandle held = ObjectHandle::Borrow(control);
-    return reinterpret_cast<BooleanHandler>(handler)(control);
-}
-
-void RaiseControlPointEvent(ObjectHeader* control, const EventRow* row, int32_t x, int32_t y) {
-    void* handler = HandlerFor(control, row);
-    if (!handler) return;
-    PaneLock lock(AsControl(control)->pane);
-    ObjectHandle held = ObjectHandle::Borrow(control);
-    reinterpret_cast<PointHandler>(handler)(control, x, y);
-}
-
-bool RaiseControlPointBooleanEvent(ObjectHeader* control, const EventRow* row, int32_t x, int32_t y) {
-    void* handler = HandlerFor(control, row);
-    if (!handler) return false;
-    PaneLock lock(AsControl(control)->pane);
-    ObjectHandle held = ObjectHandle::Borrow(control);
-    bool handled = reinterpret_cast<PointBooleanHandler>(handler)(control, x, y);
-    return handled && !lock.Gone();
-}
-
-bool RaiseControlKeyEvent(ObjectHeader* control, const EventRow* row, uint8_t key) {
-    void* handler = HandlerFor(control, row);
-    if (!handler) return false;
-    PaneLock lock(AsControl(control)->pane);
-    ObjectHandle held = ObjectHandle::Borrow(control);
-    char text[1] = {char(key)};
-    StringHandle s = StringHandle::Adopt(StringMake(text, 1));
-    return reinterpret_cast<KeyHandler>(handler)(control, s.Get());
-}
-
 bool IsControl(ObjectHeader* object) {
     static ClassRecord* control = ClassOfDefinition(ControlDefinition());
     return object && RuntimeObjectIsa(object, control);
@@ -145,8 +73,8 @@ bool IsControl(ObjectHeader* object) {
 void CreateControlPane(ObjectHeader* control) {
     ControlObject* c = AsControl(control);
     if (c->pane || !c->windowPane) return;
-    void* create = EventHandlerFor(control, kControlEvents[kControlCreatePane]);
-    if (create) reinterpret_cast<PlainHandler>(create)(control);
+    void* create = EventHandlerFor(control, *ControlEventRow(kControlCreatePane));
+    if (create) reinterpret_cast<void(__cdecl*)(ObjectHeader*)>(create)(control);
     Pane* pane = c->pane;
     if (!pane) return;
     pane->autoDeactivate = c->autoDeactivate != 0;
@@ -170,16 +98,44 @@ Rect16 LockedRect(const ControlObject& c, int32_t dW, int32_t dH) {
     return r;
 }
 
-ObjectHeader* ControlMenuHandler(ObjectHeader* control, StringValue* name) {
-    StringMap* handlers = control ? MenuHandlersOf(control) : nullptr;
-    void* handler = nullptr;
-    if (!handlers || !handlers->Find(name, &handler)) return nullptr;
-    return static_cast<ObjectHeader*>(handler);
+StringValue* ControlKey(StringValue* className, int32_t index) { return ControlKeyText(className, index); }
+
+StringValue* ControlListKey(ObjectHeader* object, int32_t index) { return ControlKey(ClassNameOf(object), index); }
+
+void RemoveWindowControl(ObjectHeader* window, ObjectHeader* control) {
+    StringMap* controls = AsWindow(window)->controls;
+    if (!controls) return;
+    StringValue* cls = ClassNameOf(control);
+    int32_t index = IsControl(control) ? AsControl(control)->index : kNoControlIndex;
+    // Found by its entry: the key it was added under may not be made again.
+    StringHandle key;
+    controls->ForEach([&](StringValue* k, void* value) {
+        if (value == control && key.IsEmpty()) key = StringHandle::Borrow(k);
+    });
+    if (key.IsEmpty()) return;
+    controls->Remove(key.Get());
+    // The members of its control array after it close the gap.
+    if (index >= 0) {
+        std::vector<ObjectHeader*> later;
+        controls->ForEach([&](StringValue*, void* value) {
+            auto* o = static_cast<ObjectHeader*>(value);
+            if (IsControl(o) && RuntimeStringCompare(ClassNameOf(o), cls) == 0 && AsControl(o)->index > index)
+                later.push_back(o);
+        });
+        for (ObjectHeader* o : later) {
+            StringHandle oldKey = StringHandle::Adopt(ControlKey(cls, AsControl(o)->index));
+            controls->Remove(oldKey.Get());
+            --AsControl(o)->index;
+            StringHandle newKey = StringHandle::Adopt(ControlKey(cls, AsControl(o)->index));
+            controls->Insert(newKey.Get(), o);
+        }
+    }
+    RuntimeUnlockObject(control);  // the window's reference
 }
 
 void __cdecl FinalizeControl(ObjectHeader* control) {
     ControlObject* c = AsControl(control);
-    if (StringMap* handlers = MenuHandlersOf(control)) {
+    if (StringMap* handlers = ControlMenuHandlers(control)) {
         c->reserved[0] = 0;
         handlers->ForEach([](StringValue*, void* h) { RuntimeUnlockObject(static_cast<ObjectHeader*>(h)); });
         delete handlers;
@@ -351,7 +307,7 @@ extern "C" void RuntimeSetFocus(ObjectHeader* control) {
 
 extern "C" void RectControlAddMenuHandler(ObjectHeader* control, StringValue* name, ObjectHeader* handler) {
     if (!control) RUNCTL_NIL("self");
-    StringMap* handlers = MenuHandlersOf(control);
+    StringMap* handlers = ControlMenuHandlers(control);
     if (!handlers) {
         handlers = new StringMap;
         AsControl(control)->reserved[0] = uint32_t(reinterpret_cast<uintptr_t>(handlers));
@@ -372,7 +328,7 @@ void CloseControl(ObjectHeader* control) {
     if (!pane) return;
     ObjectHandle held = ObjectHandle::Borrow(control);
     DropFocusFrom(pane);
-    RaiseControlEvent(control, &kControlEvents[kControlClose]);
+    RaiseControlEvent(control, ControlEventRow(kControlClose));
     std::vector<ObjectHeader*> inside = ContainedControls(control);
     std::vector<ObjectHandle> keep;
     for (ObjectHeader* other : inside) keep.push_back(ObjectHandle::Borrow(other));
@@ -403,10 +359,7 @@ const ClassTypeRef kRectControlType = ORVANE_CLASS_TYPE("RectControl");
 const ClassTypeRef kObjectType = ORVANE_CLASS_TYPE("Object");
 const ClassTypeRef kDragItemType = ORVANE_CLASS_TYPE("DragItem");
 
-#define AT(field) uint32_t(offsetof(ControlObject, field))
-#define BOOL_FIELD(name, field) {0, name, &kBooleanType, nullptr, "boolGetter", nullptr, "boolSetter", AT(field)}
-#define INT_FIELD(name, field) {0, name, &kIntegerType, nullptr, "intGetter", nullptr, "intSetter", AT(field)}
-#define STRING_FIELD(name, field) {0, name, &kStringType, nullptr, "stringGetter", nullptr, "stringSetter", AT(field)}
+#define FIELD_ROWS_OF ControlObject
 #define POSITION(name, selector) \
     {0, name, &kIntegerType, Fn(&ctlPosGetter), "ctlPosGetter", Fn(&ctlPosSetter), "ctlPosSetter", selector}
 
@@ -424,15 +377,15 @@ PropertyRow kRectControlProperties[] = {
     STRING_FIELD("HelpTag", helpTag),
     STRING_FIELD("BalloonHelp", balloonHelp),
     STRING_FIELD("DisabledBalloonHelp", disabledBalloonHelp),
-    {0, "MouseCursor", &kMouseCursorType.header, nullptr, "objGetter", nullptr, "objSetter", AT(mouseCursor)},
+    OBJECT_FIELD("MouseCursor", &kMouseCursorType.header, mouseCursor),
     {0, "Visible", &kBooleanType, nullptr, "boolGetter", Fn(&ControlVisibleSetter), "ControlVisibleSetter",
-     AT(visible)},
+     FIELD_AT(visible)},
     POSITION("Left", 0),
     POSITION("Top", 1),
     POSITION("Width", 2),
     POSITION("Height", 3),
     {0, "Enabled", &kBooleanType, nullptr, "boolGetter", Fn(&controlEnabledSetter), "controlEnabledSetter",
-     AT(enabled)},
+     FIELD_AT(enabled)},
     {0, "Active", &kBooleanType, Fn(&controlActiveGetter), "controlActiveGetter", nullptr, nullptr, 0},
     BOOL_FIELD("AutoDeactivate", autoDeactivate),
     BOOL_FIELD("LockLeft", lockLeft),
@@ -444,10 +397,7 @@ PropertyRow kRectControlProperties[] = {
     {0, "InitialParent", &kRectControlType.header, nullptr, nullptr, Fn(&controlParentSetter), nullptr, 0},
 };
 
-#undef AT
-#undef BOOL_FIELD
-#undef INT_FIELD
-#undef STRING_FIELD
+#undef FIELD_ROWS_OF
 #undef POSITION
 
 const ParameterRecord kRectParams[] = {{"x", &kIntegerType, 0, {}, {}},
@@ -483,13 +433,14 @@ MethodRow kRectControlMethods[] = {
 ObjectDefinition* ControlDefinition() {
     static ObjectDefinition* d = DefineClass(ClassDescription{
         "Control", nullptr, int32_t(sizeof(ControlObject)), InitializeControl, FinalizeControl,
-        ORVANE_ROWS(kControlProperties), ORVANE_ROWS(kControlMethods), ORVANE_ROWS(kControlEvents)});
+        ORVANE_ROWS(kControlProperties), ORVANE_ROWS(kControlMethods), ControlEventRows(), kControlEventCount});
     return d;
 }
 
 ObjectDefinition* RectControlDefinition() {
     static ObjectDefinition* d = DefineClass(ClassDescription{
         "RectControl", ControlDefinition, int32_t(sizeof(ControlObject)), nullptr, nullptr,
-        ORVANE_ROWS(kRectControlProperties), ORVANE_ROWS(kRectControlMethods), ORVANE_ROWS(kRectControlEvents)});
+        ORVANE_ROWS(kRectControlProperties), ORVANE_ROWS(kRectControlMethods), RectControlEventRows(),
+        kRectControlEventCount});
     return d;
 }

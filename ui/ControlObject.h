@@ -80,4 +80,11 @@ static_assert(offsetof(CanvasObject, useFocusRing) == 118, "Canvas.useFocusRing"
 static_assert(sizeof(CanvasObject) == 120, "Canvas instance size");
 
 inline ControlObject* AsControl(ObjectHeader* o) { return reinterpret_cast<ControlObject*>(o); }
+
+class StringMap;
+// The menu handlers a control registered (_AddMenuHandler) live in its first
+// reserved word; nil until the first one.
+inline StringMap* ControlMenuHandlers(ObjectHeader* control) {
+    return reinterpret_cast<StringMap*>(uintptr_t(AsControl(control)->reserved[0]));
+}
 inline CanvasObject* AsCanvas(ObjectHeader* o) { return reinterpret_cast<CanvasObject*>(o); }

@@ -16,7 +16,7 @@
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowControls.h"
-#include "ui/window.h"
+#include "ui/WindowEvents.h"
 
 extern int32_t gEventModifiers;
 

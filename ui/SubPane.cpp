@@ -1,8 +1,5 @@
-// Panes: their child windows, states, rectangles, locks and delegates, and
-// the window procedure of TW_Pane and TW_CanvasPane.
+// Panes: their child windows, states, rectangles, locks and delegates.
 #include "ui/SubPane.h"
-
-#include <windowsx.h>
 
 #include <algorithm>
 #include <new>
@@ -12,12 +9,17 @@
 #include "startup/ProcessState.h"
 #include "strings/utility.h"
 #include "ui/ControlObject.h"
-#include "ui/Focus.h"
-#include "ui/MouseDispatch.h"
 #include "ui/ViewWindow.h"
-#include "ui/window.h"
 
 namespace {
+
+PaneWatchers gWatchers = {};
+
+Pane* WatchedFocusPane() { return gWatchers.focusPane ? gWatchers.focusPane() : nullptr; }
+
+void PaneGoing(Pane* pane) {
+    if (gWatchers.going) gWatchers.going(pane);
+}
 
 void DestroyPane(Pane* pane);
 
@@ -40,9 +42,9 @@ void DetachDelegate(Pane* pane) {
 
 void DestroyPane(Pane* pane) {
     while (!pane->children.empty()) DestroyPane(pane->children.back());
-    RUNTIME_ASSERT(pane != FocusPane() && "this != GetFocusPane()");
+    RUNTIME_ASSERT(pane != WatchedFocusPane() && "this != GetFocusPane()");
     RUNTIME_ASSERT(pane->lockCount <= 0 && "mLockCount <= 0");
-    ForgetPaneInput(pane);
+    PaneGoing(pane);
     DetachDelegate(pane);
     if (pane->parent) Unlink(pane->parent->children, pane);
     if (pane->view) Unlink(pane->view->panes, pane);
@@ -52,24 +54,9 @@ void DestroyPane(Pane* pane) {
     PoolFree(pane, sizeof(Pane));
 }
 
-void PaintPane(Pane* pane) {
-    if (pane->kind && pane->kind->paint && !pane->closing) return pane->kind->paint(pane);
-    PAINTSTRUCT ps;
-    BeginPaint(pane->handle.Get(), &ps);
-    EndPaint(pane->handle.Get(), &ps);
-}
-
-// Button messages go to the top-level window in its client coordinates.
-void ForwardButton(Pane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!pane->view || pane->closing) return;
-    POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    MapWindowPoints(pane->handle.Get(), pane->view->handle.Get(), &p, 1);
-    bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
-    bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
-    WindowMouseDown(pane->view, p, right, doubleClick, MouseMessageModifiers(wParam));
-}
-
 }  // namespace
+
+void SetPaneWatchers(const PaneWatchers& watchers) { gWatchers = watchers; }
 
 Pane* CreatePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD exStyle) {
     if (!view || !view->handle.Get()) {
@@ -117,7 +104,7 @@ void SetPaneState(Pane* pane, PaneState state) {
         case kPaneHide:
             pane->ownVisible = false;
             if (handle) ShowWindow(handle, SW_HIDE);
-            if (pane == FocusPane()) ClearFocus();
+            if (gWatchers.hidden) gWatchers.hidden(pane);
             break;
     }
     for (Pane* child : pane->children) SetPaneState(child, state);
@@ -146,15 +133,14 @@ void AttachDelegate(Pane* pane, ObjectHeader* control) {
 void ClosePane(Pane* pane) {
     if (!pane || pane->closing) return;
     pane->closing = true;
-    DropFocusFrom(pane);
-    ForgetPaneInput(pane);
+    PaneGoing(pane);
     if (pane->lockCount <= 0) DestroyPane(pane);
 }
 
 void DestroyWindowPanes(ViewWindow* view) {
     while (!view->panes.empty()) {
         Pane* pane = view->panes.back();
-        DropFocusFrom(pane);
+        PaneGoing(pane);
         pane->lockCount = 0;  // the window's own lock kept it until now
         DestroyPane(pane);
     }
@@ -185,31 +171,4 @@ PaneLock::~PaneLock() {
 bool PaneLock::Gone() const {
     if (pane_ && pane_->closing) return true;
     return view_ && view_->closing;
-}
-
-LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Pane* pane = reinterpret_cast<Pane*>(GetWindowLongPtrW(handle, 0));
-    if (!pane) return DefWindowProcW(handle, message, wParam, lParam);
-    switch (message) {
-        case WM_PAINT: PaintPane(pane); return 0;
-        case WM_ERASEBKGND: return 1;  // the pane's painting covers it, or what is behind shows through
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK: ForwardButton(pane, message, wParam, lParam); return 0;
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP: {
-            POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ClientToScreen(handle, &p);
-            WindowMouseUp(p);
-            return 0;
-        }
-        case WM_NCDESTROY:
-            // The top-level window went first and took its children with it.
-            pane->handle.Release();
-            SetWindowLongPtrW(handle, 0, 0);
-            break;
-        default: break;
-    }
-    return DefWindowProcW(handle, message, wParam, lParam);
 }

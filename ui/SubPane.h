@@ -94,5 +94,18 @@ private:
     HWND window_;
 };
 
+// The focus and the mouse tracking keep pointers to panes. Before a pane is
+// destroyed the focus pane is checked; a pane that hides loses the focus, and
+// one that goes is dropped from the focus and the tracking. Filled in when the
+// window layer is installed.
+struct PaneWatchers {
+    Pane* (*focusPane)();
+    void (*hidden)(Pane* pane);  // the focus leaves it, with its events
+    void (*going)(Pane* pane);   // no more focus or tracking, without events
+};
+void SetPaneWatchers(const PaneWatchers& watchers);
+
 // The window procedure of TW_Pane and TW_CanvasPane.
 LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+// Fills in the pane watchers with the focus and the mouse tracking.
+void InstallPaneWatchers();

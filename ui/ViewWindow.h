@@ -29,6 +29,7 @@ struct ViewWindow {
     bool pendingGeometry = false;      // a programmatic move or resize for the next iteration
     std::vector<Pane*> panes;          // the panes made directly inside the window, in creation order
     Pane* rememberedFocus = nullptr;   // the focus pane while the window is inactive
+    void (*finishClose)(ViewWindow* view) = nullptr;  // the window's last closing steps, at the last unlock
 };
 
 // Document windows: the plain and the fixed-size document frames.
@@ -41,3 +42,10 @@ int ViewWindowListCount();
 ViewWindow* ViewWindowListAt(int index);  // 0 is the newest
 // The runtime window of the handle, or nil.
 ViewWindow* FindViewWindow(HWND handle);
+// The front window: the newest runtime window that is visible, or nil.
+ObjectHeader* FrontWindowObject();
+
+// A window in use: its destruction waits for the last unlock, which
+// finishes a close begun meanwhile.
+void LockViewWindow(ViewWindow* view);
+void UnlockViewWindow(ViewWindow* view);

@@ -1,3 +1,5 @@
+// The list of the runtime's top-level native windows, newest first, and
+// the lock that keeps one alive while it is in use.
 #include <algorithm>
 #include <vector>
 
@@ -31,4 +33,16 @@ ViewWindow* FindViewWindow(HWND handle) {
     for (ViewWindow* view : List())
         if (view->handle.Get() == handle) return view;
     return nullptr;
+}
+
+ObjectHeader* FrontWindowObject() {
+    for (ViewWindow* view : List())
+        if (IsWindowVisible(view->handle.Get())) return view->window;
+    return nullptr;
+}
+
+void LockViewWindow(ViewWindow* view) { ++view->lockCount; }
+
+void UnlockViewWindow(ViewWindow* view) {
+    if (--view->lockCount == 0 && view->closing && view->finishClose) view->finishClose(view);
 }

@@ -1,4 +1,4 @@
-// A window's control list: keys, adding, allocating and looking up controls,
+// A window's control list: adding, allocating and looking up controls,
 // the creation steps that lay them out and make their panes, opening and
 // closing them with the window, the lock layout; the implicit instances of
 // window classes.
@@ -45,16 +45,6 @@ int32_t ListIndexOf(ObjectHeader* object) {
     return IsControl(object) ? AsControl(object)->index : kNoControlIndex;
 }
 
-StringValue* ClassNameOf(ObjectHeader* object) {
-    return object && object->classPtr ? object->classPtr->name : nullptr;
-}
-
-StringValue* KeyWithIndex(StringValue* name, int32_t index) {
-    std::string key(StringText(name), size_t(StringLength(name)));
-    if (index >= 0) key += "$" + std::to_string(index);
-    return StringMake(key.data(), int32_t(key.size()));
-}
-
 void BindToWindow(ObjectHeader* window, ObjectHeader* object) {
     if (!IsControl(object)) return;
     ControlObject* c = AsControl(object);
@@ -63,8 +53,6 @@ void BindToWindow(ObjectHeader* window, ObjectHeader* object) {
 }
 
 }  // namespace
-
-StringValue* ControlListKey(ObjectHeader* object, int32_t index) { return KeyWithIndex(ClassNameOf(object), index); }
 
 extern "C" ObjectHeader* WindowAllocateObject(ObjectHeader* window, ClassRecord* cls) {
     if (!window) RUNCTL_NIL("window", nullptr);
@@ -111,39 +99,8 @@ extern "C" ObjectHeader* RuntimeControlReference(ObjectHeader* window, StringVal
 
 extern "C" ObjectHeader* RuntimeControlArrayItemReference(ObjectHeader* window, StringValue* name, int32_t index) {
     if (!window) RUNCTL_NIL("self", nullptr);
-    StringHandle key = StringHandle::Adopt(KeyWithIndex(name, index));
+    StringHandle key = StringHandle::Adopt(ControlKey(name, index));
     return RuntimeControlReference(window, key.Get());
-}
-
-void RemoveWindowControl(ObjectHeader* window, ObjectHeader* control) {
-    StringMap* controls = AsWindow(window)->controls;
-    if (!controls) return;
-    StringValue* cls = ClassNameOf(control);
-    int32_t index = IsControl(control) ? AsControl(control)->index : kNoControlIndex;
-    // Found by its entry: the key it was added under may not be made again.
-    StringHandle key;
-    controls->ForEach([&](StringValue* k, void* value) {
-        if (value == control && key.IsEmpty()) key = StringHandle::Borrow(k);
-    });
-    if (key.IsEmpty()) return;
-    controls->Remove(key.Get());
-    // The members of its control array after it close the gap.
-    if (index >= 0) {
-        std::vector<ObjectHeader*> later;
-        controls->ForEach([&](StringValue*, void* value) {
-            auto* o = static_cast<ObjectHeader*>(value);
-            if (IsControl(o) && RuntimeStringCompare(ClassNameOf(o), cls) == 0 && AsControl(o)->index > index)
-                later.push_back(o);
-        });
-        for (ObjectHeader* o : later) {
-            StringHandle oldKey = StringHandle::Adopt(KeyWithIndex(cls, AsControl(o)->index));
-            controls->Remove(oldKey.Get());
-            --AsControl(o)->index;
-            StringHandle newKey = StringHandle::Adopt(KeyWithIndex(cls, AsControl(o)->index));
-            controls->Insert(newKey.Get(), o);
-        }
-    }
-    RuntimeUnlockObject(control);  // the window's reference
 }
 
 void LayOutWindowControls(ObjectHeader* window) {

@@ -137,6 +137,10 @@ HMENU MenuBarHandle(ObjectHeader* menuBar) {
     return imp ? imp->menu : nullptr;
 }
 
+void AttachFrameMenuBar(ObjectHeader* menuBar) {
+    if (gMDIFrame) SetMenu(gMDIFrame, MenuBarHandle(menuBar));
+}
+
 ObjectHeader* CurrentMenuBar() {
     if (ObjectHeader* front = FrontWindowObject()) return AsWindow(front)->menuBar;
     return ApplicationMenuBar();

@@ -22,6 +22,8 @@ void InstallMenuLayer();
 
 // The Win32 menu of a menu bar (for SetMenu), or nil.
 HMENU MenuBarHandle(ObjectHeader* menuBar);
+// Puts the menu bar's menu on the MDI frame window, if there is one.
+void AttachFrameMenuBar(ObjectHeader* menuBar);
 
 // The menu bar in effect: the front runtime window's, or the application's
 // when no runtime window is in front.

@@ -3,7 +3,6 @@
 #include "startup/ProcessState.h"
 #include "startup/SystemVersion.h"
 #include "ui/SubPane.h"
-#include "ui/menubar.h"
 #include "ui/window.h"
 
 COLORREF gControlColors[6];
@@ -73,27 +72,6 @@ void RegisterMDIWindowClasses(HINSTANCE instance) {
                 MDIFrameProc, 0, arrow, workspace);
     RegisterOne(instance, {"TW_MDICHILD", L"TW_MDICHILD", CS_CLASSDC | CS_PARENTDC, true},
                 MDIChildProc, 4, arrow, workspace);
-}
-
-// The window list arrives with the window layer; until then no runtime window
-// exists unless a list is installed.
-namespace {
-RuntimeWindowList gWindowList = {};
-}  // namespace
-
-RuntimeWindowList SetRuntimeWindowList(const RuntimeWindowList& list) {
-    RuntimeWindowList previous = gWindowList;
-    gWindowList = list;
-    return previous;
-}
-int RuntimeWindowCount() { return gWindowList.count ? gWindowList.count() : 0; }
-void CloseAllRuntimeWindows() {
-    if (gWindowList.closeAll) gWindowList.closeAll();
-}
-bool AnyRuntimeWindowCancelsClose() { return gWindowList.anyCancelsClose && gWindowList.anyCancelsClose(); }
-void ShowRuntimeWindowHelpTags(bool) {}
-void InstallFrameMenuBar(ObjectHeader* menuBar) {
-    if (gMDIFrame) SetMenu(gMDIFrame, MenuBarHandle(menuBar));
 }
 
 void SetControlColorDefaults() {

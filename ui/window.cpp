@@ -10,6 +10,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Picture.h"
 #include "graphics/PixelMap.h"
+#include "objects/FieldRows.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectFields.h"
 #include "objects/ObjectHandle.h"
@@ -29,6 +30,7 @@
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowControls.h"
+#include "ui/WindowEvents.h"
 #include "ui/WindowFrames.h"
 #include "ui/WindowObject.h"
 #include "ui/menubar.h"
@@ -39,76 +41,15 @@ namespace {
 LoopIteration gModalIteration = nullptr;
 bool gAnyWindowActivated = false;  // before the first activation, sizes and moves are not reported
 
-// ---- Events ------------------------------------------------------------------------------
-
-EventRow kWindowEvents[] = {
-    {kEventWindowSetup, "Layout", nullptr, nullptr, nullptr},
-    {kEventWindowSetup, "CreateControls", nullptr, nullptr, nullptr},
-    {kEventWindowSetup, "SetupBindings", nullptr, nullptr, nullptr},
-    {0, "Open", nullptr, nullptr, nullptr},
-    {0, "Close", nullptr, nullptr, nullptr},
-    {0, "CancelClose", nullptr, "Boolean", nullptr},
-    {0, "KeyDown", "Key As String", "Boolean", nullptr},
-    {0, "MouseMove", "X As Integer, Y As Integer", nullptr, nullptr},
-    {0, "MouseEnter", nullptr, nullptr, nullptr},
-    {0, "MouseExit", nullptr, nullptr, nullptr},
-    {0, "Paint", "g As Graphics", nullptr, nullptr},
-    {0, "MouseDown", "X As Integer, Y As Integer", "Boolean", nullptr},
-    {0, "MouseDrag", "X As Integer, Y As Integer", nullptr, nullptr},
-    {0, "MouseUp", "X As Integer, Y As Integer", nullptr, nullptr},
-    {0, "EnableMenuItems", nullptr, nullptr, nullptr},
-    {0, "Resized", nullptr, nullptr, nullptr},
-    {0, "Resizing", nullptr, nullptr, nullptr},
-    {0, "Moved", nullptr, nullptr, nullptr},
-    {0, "DropObject", "obj As DragItem", nullptr, nullptr},
-    {0, "Activate", nullptr, nullptr, nullptr},
-    {0, "Deactivate", nullptr, nullptr, nullptr},
-};
-static_assert(sizeof kWindowEvents / sizeof kWindowEvents[0] == kWindowEventCount, "one row per event");
-
-using PlainHandler = void(__cdecl*)(ObjectHeader* window);
-using BooleanHandler = bool(__cdecl*)(ObjectHeader* window);
-
 void FinishClose(ViewWindow* view);
 
 ViewWindow* ViewOf(ObjectHeader* window) { return window ? AsWindow(window)->native : nullptr; }
 
-// Every event is raised with the window object and its native window locked:
-// a window closed inside a handler is destroyed when the handler returns.
-class EventLock {
-public:
-    explicit EventLock(ObjectHeader* window) : object_(ObjectHandle::Borrow(window)), view_(ViewOf(window)) {
-        if (view_) LockViewWindow(view_);
-    }
-    ~EventLock() {
-        if (view_) UnlockViewWindow(view_);
-    }
-    EventLock(const EventLock&) = delete;
-    EventLock& operator=(const EventLock&) = delete;
-
-private:
-    ObjectHandle object_;
-    ViewWindow* view_;
-};
-
-void RaisePlain(ObjectHeader* window, WindowEvent event) {
-    if (!window) return;
-    EventLock lock(window);
-    if (void* handler = EventHandlerFor(window, kWindowEvents[event])) reinterpret_cast<PlainHandler>(handler)(window);
-}
-
-bool RaiseBoolean(ObjectHeader* window, WindowEvent event) {
-    if (!window) return false;
-    EventLock lock(window);
-    void* handler = EventHandlerFor(window, kWindowEvents[event]);
-    return handler && reinterpret_cast<BooleanHandler>(handler)(window);
-}
-
 // Opening: each control's Open, then the window's.
 void OpenWindow(ObjectHeader* window) {
-    EventLock lock(window);
+    WindowEventLock lock(window);
     OpenWindowControls(window);
-    RaisePlain(window, kWindowOpen);
+    RaiseWindowEvent(window, kWindowOpen);
 }
 
 // During start-up the opening events run behind a landing block, so that an
@@ -192,6 +133,7 @@ ViewWindow* CreateNativeWindow(WindowObject* w, int32_t code) {
     }
     if (!handle) return nullptr;
     ViewWindow* view = NewView();
+    view->finishClose = FinishClose;
     view->handle.Reset(handle);
     view->window = &w->header;
     RuntimeLockObject(&w->header);
@@ -269,8 +211,8 @@ using PaintHandler = void(__cdecl*)(ObjectHeader* window, ObjectHeader* g);
 // nothing afterwards instead of on a device context that is gone.
 void RaisePaint(ViewWindow* view, HDC device) {
     ObjectHeader* window = view->window;
-    EventLock lock(window);
-    void* handler = EventHandlerFor(window, kWindowEvents[kWindowPaint]);
+    WindowEventLock lock(window);
+    void* handler = EventHandlerFor(window, *WindowEventRow(kWindowPaint));
     if (!handler) return;
     RECT client;
     GetClientRect(view->handle.Get(), &client);
@@ -312,7 +254,7 @@ void ActivateView(ViewWindow* view, bool active) {
     gAnyWindowActivated = true;
     HWND handle = view->handle.Get();
     WindowFocusActivated(view, active);
-    RaisePlain(view->window, active ? kWindowActivate : kWindowDeactivate);
+    RaiseWindowEvent(view->window, active ? kWindowActivate : kWindowDeactivate);
     // The handler may have closed the window.
     view = FindViewWindow(handle);
     if (view && !view->closing) UpdateMenusForFrontWindow();
@@ -342,7 +284,7 @@ void ReportResized(ViewWindow* view) {
     w->current = ToRect16(ClientScreenRect(view->handle.Get()));
     LayOutLockedControls(view->window, w->current);
     view->resizedOwed = false;
-    if (!view->closing) RaisePlain(view->window, kWindowResized);
+    if (!view->closing) RaiseWindowEvent(view->window, kWindowResized);
 }
 
 void SizeView(ViewWindow* view) {
@@ -352,7 +294,7 @@ void SizeView(ViewWindow* view) {
         w->current = ToRect16(ClientScreenRect(view->handle.Get()));
         if (w->liveResize) LayOutLockedControls(view->window, w->current);
         view->resizedOwed = true;
-        RaisePlain(view->window, kWindowResizing);
+        RaiseWindowEvent(view->window, kWindowResizing);
         return;
     }
     ReportResized(view);
@@ -364,7 +306,7 @@ void MoveView(ViewWindow* view) {
     RECT r = ClientScreenRect(view->handle.Get());
     w->bounds = ToRect16(r);
     w->current = w->bounds;
-    RaisePlain(view->window, kWindowMoved);
+    RaiseWindowEvent(view->window, kWindowMoved);
 }
 
 void ClampView(ViewWindow* view, WPARAM edge, RECT* dragged) {
@@ -464,7 +406,7 @@ extern "C" void RuntimeCreateWindow(ObjectHeader* window) {
     if (!window) RUNCTL_NIL("window");
     WindowObject* w = AsWindow(window);
     NoteImplicitWindowCreated(window);
-    RaisePlain(window, kWindowLayout);
+    RaiseWindowEvent(window, kWindowLayout);
     FrameMapping frame = MapFrame(w->frame);
     POINT offset = PlacementOffset(w->placement, frame.defaultPlacement, w->bounds, MainScreenArea());
     w->bounds = OffsetRect16(w->bounds, offset.x, offset.y);
@@ -476,12 +418,12 @@ extern "C" void RuntimeCreateWindow(ObjectHeader* window) {
     if (!view) return;
     if (w->menuBar) AttachMenuBar(w);
     if (!w->visible) view->shown = false;
-    RaisePlain(window, kWindowCreateControls);
+    RaiseWindowEvent(window, kWindowCreateControls);
     LayOutWindowControls(window);
     w->opened = 1;
     if (w->native) CreateWindowPanes(window);
     ApplyBackground(w, view);
-    RaisePlain(window, kWindowSetupBindings);
+    RaiseWindowEvent(window, kWindowSetupBindings);
     if (w->visible && w->native) InvalidateRect(view->handle.Get(), nullptr, TRUE);
 }
 
@@ -492,14 +434,14 @@ extern "C" void WindowDefaultConstructor(ObjectHeader* window) {
 
 bool CloseRuntimeWindow(ObjectHeader* window) {
     if (!window || !ViewOf(window)) return true;
-    if (RaiseBoolean(window, kWindowCancelClose)) return false;
+    if (RaiseWindowBooleanEvent(window, kWindowCancelClose)) return false;
     ViewWindow* view = ViewOf(window);
     if (!view || view->closing) return true;
     view->closing = true;
     // The Close handlers run with the window locked; the last unlock destroys it.
-    EventLock lock(window);
+    WindowEventLock lock(window);
     CloseWindowControls(window);
-    RaisePlain(window, kWindowClose);
+    RaiseWindowEvent(window, kWindowClose);
     return true;
 }
 
@@ -587,39 +529,12 @@ bool AnyRuntimeWindowRefusesClose() {
     for (int i = 0; i < ViewWindowListCount(); ++i) handles.push_back(ViewWindowListAt(i)->handle.Get());
     for (HWND handle : handles) {
         ViewWindow* view = FindViewWindow(handle);
-        if (view && RaiseBoolean(view->window, kWindowCancelClose)) return true;
+        if (view && RaiseWindowBooleanEvent(view->window, kWindowCancelClose)) return true;
     }
     return false;
-}
-
-ObjectHeader* FrontWindowObject() {
-    for (int i = 0; i < ViewWindowListCount(); ++i) {
-        ViewWindow* view = ViewWindowListAt(i);
-        if (IsWindowVisible(view->handle.Get())) return view->window;
-    }
-    return nullptr;
 }
 
 void SetModalLoopIteration(LoopIteration iteration) { gModalIteration = iteration; }
-
-void LockViewWindow(ViewWindow* view) { ++view->lockCount; }
-
-void UnlockViewWindow(ViewWindow* view) {
-    if (--view->lockCount == 0 && view->closing) FinishClose(view);
-}
-
-void RaiseWindowEvent(ObjectHeader* window, WindowEvent event) { RaisePlain(window, event); }
-
-bool RaiseWindowPointEvent(ObjectHeader* window, WindowEvent event, int32_t x, int32_t y) {
-    if (!window) return false;
-    EventLock lock(window);
-    void* handler = EventHandlerFor(window, kWindowEvents[event]);
-    if (!handler) return false;
-    if (event == kWindowMouseDown)
-        return reinterpret_cast<bool(__cdecl*)(ObjectHeader*, int32_t, int32_t)>(handler)(window, x, y);
-    reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, int32_t)>(handler)(window, x, y);
-    return false;
-}
 
 // ---- Properties --------------------------------------------------------------------------
 
@@ -787,22 +702,19 @@ const ClassTypeRef kMenuItemType = ORVANE_CLASS_TYPE("MenuItem");
 const ClassTypeRef kWindowType = ORVANE_CLASS_TYPE("Window");
 const ClassTypeRef kObjectType = ORVANE_CLASS_TYPE("Object");
 
-#define AT(field) uint32_t(offsetof(WindowObject, field))
-#define BOOL_FIELD(name, field) {0, name, &kBooleanType, nullptr, "boolGetter", nullptr, "boolSetter", AT(field)}
-#define INT_FIELD(name, field) {0, name, &kIntegerType, nullptr, "intGetter", nullptr, "intSetter", AT(field)}
-#define SHORT_FIELD(name, field) {0, name, &kIntegerType, nullptr, "shortGetter", nullptr, "shortSetter", AT(field)}
-#define STRING_FIELD(name, field) {0, name, &kStringType, nullptr, "stringGetter", nullptr, "stringSetter", AT(field)}
+#define FIELD_ROWS_OF WindowObject
 #define POSITION(name, selector) \
     {0, name, &kIntegerType, Fn(&windowPosGetter), "windowPosGetter", Fn(&windowPosSetter), "windowPosSetter", selector}
 
 PropertyRow kWindowProperties[] = {
-    {0, "Visible", &kBooleanType, nullptr, "boolGetter", Fn(&windowVisibleSetter), "windowVisibleSetter", AT(visible)},
+    {0, "Visible", &kBooleanType, nullptr, "boolGetter", Fn(&windowVisibleSetter), "windowVisibleSetter",
+     FIELD_AT(visible)},
     POSITION("Left", 0),
     POSITION("Top", 1),
     POSITION("Width", 2),
     POSITION("Height", 3),
     INT_FIELD("Placement", placement),
-    {0, "Title", &kStringType, nullptr, "stringGetter", Fn(&windowTitleSetter), "windowTitleSetter", AT(title)},
+    {0, "Title", &kStringType, nullptr, "stringGetter", Fn(&windowTitleSetter), "windowTitleSetter", FIELD_AT(title)},
     BOOL_FIELD("FullScreen", fullScreen),
     BOOL_FIELD("MenuBarVisible", menuBarVisible),
     BOOL_FIELD("CloseBox", closeBox),
@@ -812,19 +724,19 @@ PropertyRow kWindowProperties[] = {
     BOOL_FIELD("Composite", composite),
     BOOL_FIELD("LiveResize", liveResize),
     {0, "Backdrop", &kPictureType.header, nullptr, "objGetter", Fn(&windowBackdropSetter), "windowBackdropSetter",
-     AT(backdrop)},
+     FIELD_AT(backdrop)},
     {0, "Graphics", &kGraphicsType.header, nullptr, nullptr, nullptr, nullptr, 0},
     {0, "HasBackColor", &kBooleanType, nullptr, "boolGetter", Fn(&windowBackColorSetter), "windowBackColorSetter",
-     AT(hasBackColor)},
+     FIELD_AT(hasBackColor)},
     {0, "BackColor", &kColorType, nullptr, "intGetter", Fn(&windowBackColorSetter), "windowBackColorSetter",
-     AT(backColor)},
+     FIELD_AT(backColor)},
     STRING_FIELD("BalloonHelp", balloonHelp),
     SHORT_FIELD("MinWidth", minWidth),
     SHORT_FIELD("MinHeight", minHeight),
     SHORT_FIELD("MaxWidth", maxWidth),
     SHORT_FIELD("MaxHeight", maxHeight),
     INT_FIELD("MacProcId", macProcId),
-    {0, "MouseCursor", &kMouseCursorType.header, nullptr, "objGetter", nullptr, "objSetter", AT(mouseCursor)},
+    OBJECT_FIELD("MouseCursor", &kMouseCursorType.header, mouseCursor),
     {0, "ControlCount", &kIntegerType, Fn(&windowControlCountGetter), "windowControlCountGetter", nullptr, nullptr, 0},
     STRING_FIELD("FloaterProcess", floaterProcess),
     {0, "MouseX", &kIntegerType, Fn(&windowMouseGetter), "windowMouseGetter", nullptr, nullptr, 0},
@@ -836,11 +748,7 @@ PropertyRow kWindowProperties[] = {
      Fn(&windowMenuBarPropertySetter), "windowMenuBarPropertySetter", 0},
 };
 
-#undef AT
-#undef BOOL_FIELD
-#undef INT_FIELD
-#undef SHORT_FIELD
-#undef STRING_FIELD
+#undef FIELD_ROWS_OF
 #undef POSITION
 
 const ParameterRecord kShowWithinParams[] = {{"parentWindow", &kWindowType.header, 0, {}, {}},
@@ -896,6 +804,6 @@ MethodRow kWindowMethods[] = {
 ObjectDefinition* WindowDefinition() {
     static ObjectDefinition* d = DefineClass(ClassDescription{
         "Window", nullptr, int32_t(sizeof(WindowObject)), RuntimeCreateWindow, FinalizeWindow,
-        ORVANE_ROWS(kWindowProperties), ORVANE_ROWS(kWindowMethods), ORVANE_ROWS(kWindowEvents)});
+        ORVANE_ROWS(kWindowProperties), ORVANE_ROWS(kWindowMethods), WindowEventRows(), kWindowEventCount});
     return d;
 }
