@@ -419,13 +419,18 @@ void ParseResources(const uint8_t* block, uint32_t length, uint32_t fileOffset) 
 
 namespace {
 
-uint8_t* NewCodeBuffer(uint32_t size) {
-    return static_cast<uint8_t*>(VirtualAlloc(nullptr, size ? size : 1, MEM_COMMIT | MEM_RESERVE,
-                                              PAGE_EXECUTE_READWRITE));
-}
+// What a block holds decides where it lives. Code runs, so it needs executable
+// pages. The data block is laid out by the builder with each section at its
+// own alignment (up to a page) from the block's start, and compiled code
+// relies on it: an SSE operand in .rdata must sit on 16 bytes, or the
+// instruction faults. The heap gives only 8, so data gets whole pages too.
+enum class BlockKind { kCode, kData, kBytes };
 
-uint8_t* NewHeapBuffer(uint32_t size) {
-    return static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
+uint8_t* NewBlockBuffer(BlockKind kind, uint32_t size) {
+    if (kind == BlockKind::kBytes)
+        return static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
+    const DWORD protect = kind == BlockKind::kCode ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE;
+    return static_cast<uint8_t*>(VirtualAlloc(nullptr, size ? size : 1, MEM_COMMIT | MEM_RESERVE, protect));
 }
 
 // Reads exactly size bytes.
@@ -494,15 +499,15 @@ HANDLE OpenOwnExecutable() {
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Reads one development file whole into a new buffer (executable memory for code).
-bool ReadWholeFile(const char* name, bool code, uint8_t*& buffer, uint32_t& size) {
+// Reads one development file whole into a new buffer of its kind.
+bool ReadWholeFile(const char* name, BlockKind kind, uint8_t*& buffer, uint32_t& size) {
     KernelHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
     uint64_t length = 0;
     if (!FileSize(file.Get(), length) || length > 0x7FFFFFFFu) return false;
     size = uint32_t(length);
-    buffer = code ? NewCodeBuffer(size) : NewHeapBuffer(size);
+    buffer = NewBlockBuffer(kind, size);
     return buffer && ReadExactly(file.Get(), buffer, size);
 }
 
@@ -530,8 +535,9 @@ bool ParseLocator(const uint8_t* data, uint32_t size, uint32_t& imageOffset,
 }
 
 void FreeModuleBlocks(ModuleBlocks& blocks) {
-    if (blocks.code) VirtualFree(blocks.code, 0, MEM_RELEASE);
-    for (uint8_t* p : {blocks.data, blocks.imports, blocks.resources, blocks.options})
+    for (uint8_t* p : {blocks.code, blocks.data})
+        if (p) VirtualFree(p, 0, MEM_RELEASE);
+    for (uint8_t* p : {blocks.imports, blocks.resources, blocks.options})
         if (p) HeapFree(GetProcessHeap(), 0, p);
     blocks = ModuleBlocks();
 }
@@ -553,7 +559,7 @@ bool ReadImageBlocks(void* handle, uint32_t imageOffset, ModuleBlocks& blocks,
     bool memory = true;
     // Code, data and import are always read; resource and options only when
     // not empty. The resource block's file offset is where its bytes start.
-    auto read = [&](uint8_t*& buffer, uint32_t& n, bool code, bool always,
+    auto read = [&](uint8_t*& buffer, uint32_t& n, BlockKind kind, bool always,
                     uint32_t* fileOffset) {
         if (!ok) return;
         if (!in.Count(n)) {
@@ -562,18 +568,18 @@ bool ReadImageBlocks(void* handle, uint32_t imageOffset, ModuleBlocks& blocks,
         }
         if (!always && n == 0) return;
         if (fileOffset) *fileOffset = uint32_t(in.Position());
-        buffer = code ? NewCodeBuffer(n) : NewHeapBuffer(n);
+        buffer = NewBlockBuffer(kind, n);
         if (!buffer) {
             ok = memory = false;
             return;
         }
         ok = in.Block(buffer, n);
     };
-    read(blocks.code, blocks.codeSize, true, true, nullptr);
-    read(blocks.data, blocks.dataSize, false, true, nullptr);
-    read(blocks.imports, blocks.importSize, false, true, nullptr);
-    read(blocks.resources, blocks.resourceSize, false, false, &blocks.resourceFileOffset);
-    read(blocks.options, blocks.optionSize, false, false, nullptr);
+    read(blocks.code, blocks.codeSize, BlockKind::kCode, true, nullptr);
+    read(blocks.data, blocks.dataSize, BlockKind::kData, true, nullptr);
+    read(blocks.imports, blocks.importSize, BlockKind::kBytes, true, nullptr);
+    read(blocks.resources, blocks.resourceSize, BlockKind::kBytes, false, &blocks.resourceFileOffset);
+    read(blocks.options, blocks.optionSize, BlockKind::kBytes, false, nullptr);
     if (!ok) {
         FreeModuleBlocks(blocks);
         error = memory ? DamagedImageMessage() : NoMemoryMessage();
@@ -597,14 +603,15 @@ bool ReadDevelopmentBlocks(ModuleBlocks& blocks, StringHandle& error) {
     struct Target {
         uint8_t*& buffer;
         uint32_t& size;
+        BlockKind kind;
     };
-    Target targets[5] = {{blocks.imports, blocks.importSize},
-                         {blocks.code, blocks.codeSize},
-                         {blocks.data, blocks.dataSize},
-                         {blocks.resources, blocks.resourceSize},
-                         {blocks.options, blocks.optionSize}};
+    Target targets[5] = {{blocks.imports, blocks.importSize, BlockKind::kBytes},
+                         {blocks.code, blocks.codeSize, BlockKind::kCode},
+                         {blocks.data, blocks.dataSize, BlockKind::kData},
+                         {blocks.resources, blocks.resourceSize, BlockKind::kBytes},
+                         {blocks.options, blocks.optionSize, BlockKind::kBytes}};
     for (int i = 0; i < 5; ++i) {
-        if (!ReadWholeFile(kDevelopmentFiles[i], i == 1, targets[i].buffer, targets[i].size)) {
+        if (!ReadWholeFile(kDevelopmentFiles[i], targets[i].kind, targets[i].buffer, targets[i].size)) {
             FreeModuleBlocks(blocks);
             error = UnreadableFileMessage(kDevelopmentFiles[i]);
             return false;

@@ -927,6 +927,11 @@ TEST_F(ImageFileTest, ImageBlocksAreReadBehindThePrefix) {
     MEMORY_BASIC_INFORMATION info = {};
     ASSERT_NE(VirtualQuery(blocks.code, &info, sizeof info), 0u);
     EXPECT_EQ(info.Protect, DWORD(PAGE_EXECUTE_READWRITE));
+    // The builder aligns data sections (up to a page) from the block's start:
+    // the block itself starts on a page, or SSE constants in it fault.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.data) % 4096, 0u);
+    ASSERT_NE(VirtualQuery(blocks.data, &info, sizeof info), 0u);
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READWRITE));
     FreeModuleBlocks(blocks);
 
     // Empty resource and option blocks are not read and have no offset.
