@@ -45,6 +45,21 @@ int32_t FindByte(const Text& t, uint8_t c, int32_t from) {
     return 0;
 }
 
+bool Contains(StringValue* text, StringValue* find) {
+    if (!text || text->length <= 0) return false;
+    if (!find || find->length <= 0) return true;
+    const uint8_t* t = text->text + 1;
+    const uint8_t* f = find->text + 1;
+    const int32_t n = text->length, m = find->length;
+    for (int32_t i = 0; i + m <= n; ++i) {
+        if (t[i] != f[0]) continue;
+        int32_t k = 1;
+        while (k < m && t[i + k] == f[k]) ++k;
+        if (k == m) return true;
+    }
+    return false;
+}
+
 double SaneNumber(double v) {
     if (v != v) return 0;
     if (v > kNumberLimit) return kNumberLimit;

@@ -50,7 +50,9 @@ int32_t FindByte(const Text& t, uint8_t c, int32_t from);
 // keyword to the next keyword, ",", ";" or the end. The keyword must occur.
 Text KeywordArgument(StringValue* lower, StringValue* keyword);
 
-// Whether text contains find (byte-exact); nil finds nothing.
-inline bool Contains(StringValue* text, StringValue* find) { return StringInStrB(1, text, find) != 0; }
+// Whether text contains find, byte-exact as StringInStrB searches; nil text
+// holds nothing, and a nil find is found at once. Searched here rather than
+// through the runtime: the walk asks it five times a line.
+bool Contains(StringValue* text, StringValue* find);
 
 }  // namespace route

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "startup/AssertionReport.h"
@@ -22,11 +23,12 @@ StringConvertFunction gConvert = nullptr;
 // `terminators` NULs behind the length byte; nil when the buffer is refused.
 StringValue* NewRecord(int32_t n, int32_t terminators, uint32_t encoding) {
     if (n <= 0 || n > kMaxLength) return nullptr;
-    CriticalSectionLock lock(gStringLock);
+    // A new record is nobody else's yet: only the pool needs its lock.
     int32_t capacity = n + 1 + terminators;
-    uint8_t* buffer = static_cast<uint8_t*>(PoolAlloc(capacity, true));
-    if (!buffer) return nullptr;
-    StringValue* s = static_cast<StringValue*>(PoolAlloc(kRecordSize, false));
+    void *text, *record;
+    if (!PoolAllocPair(capacity, &text, kRecordSize, &record)) return nullptr;
+    uint8_t* buffer = static_cast<uint8_t*>(text);
+    StringValue* s = static_cast<StringValue*>(record);
     s->refCount = 1;
     s->text = buffer;
     s->capacity = capacity;
@@ -111,19 +113,19 @@ StringValue* StringMakeUtf16(const uint16_t* units, int32_t count) {
     return s;
 }
 
+// Counts change atomically rather than under the string lock: taking a
+// critical section for every reference made a third of the cost of string
+// work. Whoever sees the count reach 0 held the last reference, so no other
+// thread can reach the record any more.
 void StringRelease(StringValue* s) {
     if (!s) return;
-    CriticalSectionLock lock(gStringLock);
-    if (--s->refCount == 0) {
-        PoolFree(s->text, s->capacity);
-        PoolFree(s, kRecordSize);
-    }
+    if (InterlockedDecrement(reinterpret_cast<volatile LONG*>(&s->refCount)) == 0)
+        PoolFreePair(s->text, s->capacity, s, kRecordSize);
 }
 
 StringValue* StringRetain(StringValue* s) {
     if (!s) return nullptr;
-    CriticalSectionLock lock(gStringLock);
-    ++s->refCount;
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&s->refCount));
     return s;
 }
 
@@ -276,16 +278,24 @@ void BuildCaseMaps() {
     }
 }
 
-void EnsureCaseMaps() { std::call_once(gCaseMapsBuilt, BuildCaseMaps); }
+std::atomic<bool> gCaseMapsReady{false};
+
+void EnsureCaseMaps() {
+    if (gCaseMapsReady.load(std::memory_order_acquire)) return;
+    std::call_once(gCaseMapsBuilt, BuildCaseMaps);
+    gCaseMapsReady.store(true, std::memory_order_release);
+}
 }  // namespace
 
 uint16_t UnicodeToUpper(uint16_t codePoint) {
+    if (codePoint < 0x80) return codePoint >= 'a' && codePoint <= 'z' ? uint16_t(codePoint - 32) : codePoint;
     EnsureCaseMaps();
     int32_t row = gToUpper.Find(codePoint, FoldedOf);
     return row < 0 ? codePoint : kUnicodeCaseTable[row].capital;
 }
 
 uint16_t UnicodeToLower(uint16_t codePoint) {
+    if (codePoint < 0x80) return codePoint >= 'A' && codePoint <= 'Z' ? uint16_t(codePoint + 32) : codePoint;
     EnsureCaseMaps();
     int32_t row = gToLower.Find(codePoint, CapitalOf);
     return row < 0 ? codePoint : kUnicodeCaseTable[row].folded;
@@ -297,7 +307,6 @@ int32_t UnicodeCaseTableSize() { return kUnicodeCaseRows; }
 
 StringHandle& StringHandle::operator=(const StringHandle& other) {
     if (other.s_ == s_) return *this;
-    CriticalSectionLock lock(gStringLock);
     StringValue* old = s_;
     s_ = StringRetain(other.s_);
     StringRelease(old);

@@ -51,37 +51,59 @@ void RuntimeOutOfMemory(bool heapBlock) {
     ExitProcess(0);
 }
 
+namespace {
+
+// A block of class cls from its free list or the current chunk; nil when no
+// chunk can be had. Called with the pool lock held.
+void* TakeLocked(int32_t cls, int32_t size) {
+    void* block = nullptr;
+    if (FreeBlock* head = gFreeLists[cls]) {
+        gFreeLists[cls] = head->next;
+        block = head;
+    } else {
+        int32_t bytes = cls * 4;
+        if (gChunkLeft < bytes) {
+            // The rest of the old chunk is abandoned.
+            uint8_t* chunk = static_cast<uint8_t*>(HeapRequest(kChunkSize));
+            if (chunk) {
+                gChunkNext = chunk;
+                gChunkLeft = kChunkSize;
+            }
+        }
+        if (gChunkLeft >= bytes) {
+            block = gChunkNext;
+            gChunkNext += bytes;
+            gChunkLeft -= bytes;
+        }
+    }
+    if (block) gPooledBytes += size;
+    return block;
+}
+
+// Called with the pool lock held.
+void GiveLocked(void* block, int32_t cls, int32_t size) {
+    gPooledBytes -= size;
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->next = gFreeLists[cls];
+    gFreeLists[cls] = freed;
+}
+
+int32_t ClassOf(int32_t size) { return (size + 3) / 4; }
+
+}  // namespace
+
 void* PoolAlloc(int32_t size, bool mayFail) {
     if (size <= 0) return nullptr;
-    int32_t cls = (size + 3) / 4;
+    int32_t cls = ClassOf(size);
     if (cls >= kClassCount) {
         void* block = HeapRequest(size);
         if (!block && !mayFail) RuntimeOutOfMemory(true);
         return block;
     }
-    void* block = nullptr;
+    void* block;
     {
         CriticalSectionLock lock(gPoolLock);
-        if (FreeBlock* head = gFreeLists[cls]) {
-            gFreeLists[cls] = head->next;
-            block = head;
-        } else {
-            int32_t bytes = cls * 4;
-            if (gChunkLeft < bytes) {
-                // The rest of the old chunk is abandoned.
-                uint8_t* chunk = static_cast<uint8_t*>(HeapRequest(kChunkSize));
-                if (chunk) {
-                    gChunkNext = chunk;
-                    gChunkLeft = kChunkSize;
-                }
-            }
-            if (gChunkLeft >= bytes) {
-                block = gChunkNext;
-                gChunkNext += bytes;
-                gChunkLeft -= bytes;
-            }
-        }
-        if (block) gPooledBytes += size;
+        block = TakeLocked(cls, size);
     }
     if (!block && !mayFail) RuntimeOutOfMemory(false);
     return block;
@@ -90,16 +112,45 @@ void* PoolAlloc(int32_t size, bool mayFail) {
 void PoolFree(void* block, int32_t size) {
     // No class fits a size of 0 or less: leaking the block beats indexing outside the lists.
     if (!block || size <= 0) return;
-    int32_t cls = (size + 3) / 4;
+    int32_t cls = ClassOf(size);
     if (cls >= kClassCount) {
         HeapFree(GetProcessHeap(), 0, block);
         return;
     }
     CriticalSectionLock lock(gPoolLock);
-    gPooledBytes -= size;
-    FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->next = gFreeLists[cls];
-    gFreeLists[cls] = freed;
+    GiveLocked(block, cls, size);
+}
+
+bool PoolAllocPair(int32_t size, void** block, int32_t pairedSize, void** paired) {
+    *block = *paired = nullptr;
+    if (size <= 0 || pairedSize <= 0) return false;
+    const int32_t cls = ClassOf(size), pairedCls = ClassOf(pairedSize);
+    if (cls >= kClassCount || pairedCls >= kClassCount) {
+        *block = PoolAlloc(size, true);
+        if (!*block) return false;
+        *paired = PoolAlloc(pairedSize, false);
+        return true;
+    }
+    {
+        CriticalSectionLock lock(gPoolLock);
+        *block = TakeLocked(cls, size);
+        if (!*block) return false;
+        *paired = TakeLocked(pairedCls, pairedSize);
+    }
+    if (!*paired) RuntimeOutOfMemory(false);
+    return true;
+}
+
+void PoolFreePair(void* block, int32_t size, void* paired, int32_t pairedSize) {
+    const int32_t cls = ClassOf(size), pairedCls = ClassOf(pairedSize);
+    if (!block || !paired || size <= 0 || pairedSize <= 0 || cls >= kClassCount || pairedCls >= kClassCount) {
+        PoolFree(block, size);
+        PoolFree(paired, pairedSize);
+        return;
+    }
+    CriticalSectionLock lock(gPoolLock);
+    GiveLocked(block, cls, size);
+    GiveLocked(paired, pairedCls, pairedSize);
 }
 
 PointerArray::~PointerArray() { PoolFree(items_, capacity_ * int32_t(sizeof(void*))); }

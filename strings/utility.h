@@ -11,6 +11,10 @@
 // and cannot be ends the process with the out-of-memory report.
 void* PoolAlloc(int32_t size, bool mayFail);
 void PoolFree(void* block, int32_t size);
+// Two blocks under one taking of the pool lock (a string's text and record).
+// The first may fail (false, nothing taken); the second must not.
+bool PoolAllocPair(int32_t size, void** block, int32_t pairedSize, void** paired);
+void PoolFreePair(void* block, int32_t size, void* paired, int32_t pairedSize);
 
 // Bytes currently handed out by the pooled classes (for tests and figures).
 int64_t PoolPooledBytes();

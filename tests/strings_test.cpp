@@ -147,6 +147,28 @@ TEST_F(Strings, LockAndUnlockEntryPointsCountReferences) {
     RuntimeLockUnlockStrings(nullptr, nullptr);
 }
 
+TEST_F(Strings, ReferenceCountsHoldUnderConcurrentLockAndUnlock) {
+    StringHandle x = Ascii("shared");
+    struct Churn {
+        static DWORD WINAPI Run(LPVOID p) {
+            StringValue* s = static_cast<StringValue*>(p);
+            for (int i = 0; i < 200000; ++i) {
+                RuntimeLockString(s);
+                RuntimeUnlockString(s);
+            }
+            return 0;
+        }
+    };
+    HANDLE threads[2] = {CreateThread(nullptr, 0, Churn::Run, x.Get(), 0, nullptr),
+                         CreateThread(nullptr, 0, Churn::Run, x.Get(), 0, nullptr)};
+    ASSERT_NE(threads[0], nullptr);
+    ASSERT_NE(threads[1], nullptr);
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    CloseHandle(threads[0]);
+    CloseHandle(threads[1]);
+    EXPECT_EQ(Refs(x), 1);
+}
+
 TEST_F(Strings, LastUnlockFreesTheRecordAndItsBuffer) {
     int64_t before = PoolPooledBytes();
     StringValue* s = StringMakeC("twelve bytes");
