@@ -358,8 +358,12 @@ extern "C" void __cdecl StringShapeInit(ObjectHeader* self) {
     StringShapeObject* s = reinterpret_cast<StringShapeObject*>(self);
     s->base.tag = kTagStringShape;
     s->textSize = 12.0;
-    s->text = StringMakeC("-");
-    s->textFont = StringMakeC("System");
+    // Every new string shape starts with the same two texts: one record each,
+    // shared (strings never change in place), kept for the whole process.
+    static StringValue* const kDefaultText = StringMakeC("-");
+    static StringValue* const kDefaultFont = StringMakeC("System");
+    s->text = StringRetain(kDefaultText);
+    s->textFont = StringRetain(kDefaultFont);
 }
 
 extern "C" void __cdecl StringShapeFini(ObjectHeader* self) {

@@ -141,8 +141,7 @@ StringHandle ConvertTo(const StringHandle& d, uint32_t target) {
         u.SetEncoding(kEncodingUTF8);
         out = u.ToUtf16();
     } else if (target == kEncodingUTF8 && e == kEncodingASCII) {
-        out = d;
-        out.SetEncoding(kEncodingUTF8);
+        return d;  // the same bytes; EncodingAfter gives the tag they now carry
     } else if (target == kEncodingUTF8 && e == kEncodingUTF16) {
         out = d.ToUtf8();
     } else {
@@ -157,9 +156,16 @@ Match CaseInsensitiveMode(uint32_t encoding) {
     return SelectCharacterTables(encoding) ? Match::kDbcs : Match::kUpperTable;
 }
 
-bool HasLetters(const StringHandle& d) {
+// The encoding of ConvertTo(d, target)'s bytes: ASCII text brought to UTF-8
+// is the same record, read as UTF-8 (retagging it would copy a shared one).
+uint32_t EncodingAfter(const StringHandle& converted, uint32_t target) {
+    const uint32_t e = converted.Encoding();
+    return e == kEncodingASCII && target == kEncodingUTF8 ? kEncodingUTF8 : e;
+}
+
+bool HasLetters(const StringHandle& d, uint32_t encoding) {
     const uint8_t *p = BytesOf(d), *end = p + d.Length();
-    if (d.Encoding() == kEncodingUTF8) {
+    if (encoding == kEncodingUTF8) {
         while (p < end) {
             uint32_t cp = Utf8Next(p, end);
             if (cp <= 0xFFFF && (UnicodeToUpper(uint16_t(cp)) != cp || UnicodeToLower(uint16_t(cp)) != cp))
@@ -480,7 +486,7 @@ extern "C" int32_t StringCountFields(StringValue* s, StringValue* delimiter) {
     if (!delimiter) return 1;
     StringHandle hs = StringHandle::Borrow(s);
     StringHandle hd = ConvertTo(StringHandle::Borrow(delimiter), hs.Encoding());
-    if (hd.Encoding() != hs.Encoding()) StringCommonEncoding(hs, hd);
+    if (EncodingAfter(hd, hs.Encoding()) != hs.Encoding()) StringCommonEncoding(hs, hd);
     Match mode = CaseInsensitiveMode(hs.Encoding());
     int32_t d = mode == Match::kUtf16Upper ? hd.Length() / 2 : hd.Length();
     if (d <= 0) return 1;
@@ -496,9 +502,11 @@ extern "C" StringValue* StringNthField(StringValue* s, StringValue* delimiter, i
     if (!s || !delimiter || n <= 0) return nullptr;
     StringHandle hs = StringHandle::Borrow(s);
     StringHandle hd = ConvertTo(StringHandle::Borrow(delimiter), hs.Encoding());
-    if (hd.Encoding() != hs.Encoding()) StringCommonEncoding(hs, hd);
+    const uint32_t de = EncodingAfter(hd, hs.Encoding());
+    if (de != hs.Encoding()) StringCommonEncoding(hs, hd);
     Match mode = CaseInsensitiveMode(hs.Encoding());
-    if (mode == Match::kUpperTable && !HasLetters(hd)) mode = Match::kExact;
+    if (mode == Match::kUpperTable && !HasLetters(hd, de == hs.Encoding() ? hs.Encoding() : hd.Encoding()))
+        mode = Match::kExact;
     // Offsets in 16-bit units for UTF-16 text, bytes otherwise.
     int32_t unit = mode == Match::kUtf16Upper ? 2 : 1;
     int32_t d = hd.Length() / unit, length = hs.Length() / unit;

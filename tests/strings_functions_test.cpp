@@ -209,6 +209,14 @@ TEST_F(StringFunctions, FieldsOfUtf8AndUtf16Text) {
     StringHandle second = Result(StringNthField(line.Get(), comma.Get(), 2));
     EXPECT_EQ(Bytes(second), "\xC3\xA9");
     EXPECT_EQ(second.Encoding(), kEncodingUTF8);
+    // An ASCII delimiter with letters matches the UTF-8 text in any case, and
+    // is read as UTF-8 in place: the caller's record stays as it was.
+    StringHandle statement = Utf8("1000,.CURVE \xE6\x9D\xB1 600;0");
+    StringHandle keyword = Ascii(".curve");
+    EXPECT_EQ(StringCountFields(statement.Get(), keyword.Get()), 2);
+    EXPECT_EQ(Bytes(Result(StringNthField(statement.Get(), keyword.Get(), 2))), " \xE6\x9D\xB1 600;0");
+    EXPECT_EQ(keyword.Encoding(), kEncodingASCII);
+    EXPECT_EQ(keyword.Get()->refCount, 1);
     // Case-insensitive through the Unicode table for UTF-16: e-acute splits at E-acute.
     StringHandle wide = Wide(u"a\u00E9b\u00C9c");
     StringHandle sep = Wide(u"\u00E9");
