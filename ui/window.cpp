@@ -660,6 +660,20 @@ extern "C" void WindowMenuBarSetter(ObjectHeader* window, ObjectHeader* menu) {
     AttachMenuBar(w);
 }
 
+// Method _AddMenuHandler: the handler answers the menu item of that name
+// while the window is in front (locked; a later one for the name replaces it).
+extern "C" void WindowAddMenuHandler(ObjectHeader* window, StringValue* name, ObjectHeader* handler) {
+    if (!window) RUNCTL_NIL("self");
+    if (!name || !handler) return;
+    WindowObject* w = AsWindow(window);
+    if (!w->menuHandlers) return;  // closed: the window answers no menu any more
+    void* old = nullptr;
+    const bool had = w->menuHandlers->Find(name, &old);
+    RuntimeLockObject(handler);
+    w->menuHandlers->Insert(name, handler);
+    if (had) RuntimeUnlockObject(static_cast<ObjectHeader*>(old));
+}
+
 // The MenuBar row: property routines take (object, parameter[, value]).
 extern "C" ObjectHeader* windowMenuBarPropertyGetter(ObjectHeader* window, int32_t) {
     return WindowMenuBarGetter(window);
@@ -793,7 +807,7 @@ MethodRow kWindowMethods[] = {
     METHOD("DrawInto", kDrawIntoParams, 3, nullptr, nullptr),
     METHOD("UpdateNow", nullptr, 0, Fn(&WindowForceUpdateFrontBuffer), "WindowForceUpdateFrontBuffer"),
     METHOD("_AddControl", kObjectParams, 1, Fn(&WindowAddControl), "WindowAddControl"),
-    METHOD("_AddMenuHandler", kMenuHandlerParams, 2, nullptr, nullptr),
+    METHOD("_AddMenuHandler", kMenuHandlerParams, 2, Fn(&WindowAddMenuHandler), "WindowAddMenuHandler"),
     METHOD("Window", nullptr, 0, Fn(&WindowDefaultConstructor), "WindowDefaultConstructor"),
 };
 

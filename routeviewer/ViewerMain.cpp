@@ -1,0 +1,78 @@
+// The viewer module's entry: the runtime started, the application object
+// with the shared menu bar registered, the main window opened, the loop run.
+#include "orvane/classbuild.h"
+#include "orvane/literal.h"
+#include "routeviewer/RouteHandles.h"
+#include "routeviewer/ViewerMenus.h"
+#include "routeviewer/Window1.h"
+
+namespace viewer {
+namespace {
+
+using route::Object;
+
+ORVANE_ASCII_LITERAL(kApplicationName, "Application");
+ORVANE_LITERAL(kAppName, "App");
+ORVANE_LITERAL(kWindow1Name, "Window1");
+ORVANE_LITERAL(kFileTypeName, "text");
+ORVANE_LITERAL(kFileTypeCreator, "R*ch");
+ORVANE_LITERAL(kFileTypeType, "TEXT");
+ORVANE_LITERAL(kOpenDocumentEvent, "OpenDocument");
+
+constexpr int32_t kAppOpenDocument = 4;  // Application's event table: Open, Close, EnableMenuItems, NewDocument, OpenDocument
+
+ClassRecord* gApp;
+void** gPluginEntryPoints;
+ObjectHeader* gRouteToOpen;  // a document given on the command line, until the main window exists
+
+// A route given on the command line: kept until the main window can open it.
+// Only the first counts; the viewer shows one route.
+void __cdecl AppOpenDocument(ObjectHeader*, ObjectHeader* item) {
+    if (gRouteToOpen || !item) return;
+    RuntimeLockObject(item);
+    gRouteToOpen = item;
+}
+
+ClassRecord* AppClass() {
+    if (gApp) return gApp;
+    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kApplicationName));
+    ClassRecord* c = orvane::NewClass(gApp, base,
+                                      {base->methodCount, base->interfaceCount, base->eventCount,
+                                       base->staticMethodCount, base->propertyCount},
+                                      ORVANE_STR(kAppName), base->instanceSize, nullptr, nullptr);
+    orvane::SetEvent(c, kAppOpenDocument, reinterpret_cast<void*>(&AppOpenDocument), ORVANE_STR(kOpenDocumentEvent));
+    return c;
+}
+
+void Main() {
+    gPluginEntryPoints = RuntimeAllocatePluginEntrypointsTable(0);
+    RuntimeRegisterFileType(ORVANE_STR(kFileTypeName), ORVANE_STR(kFileTypeCreator), ORVANE_STR(kFileTypeType),
+                            nullptr);
+    Object app = Object::Adopt(RuntimeNewObject(AppClass()));
+    AppMenuBarSetter(app.Get(), 0, MenuBar1Instance());
+    RuntimeRegisterAppObject(app.Get());
+    Object window = Object::Adopt(RuntimeGetImplicitWindow(ORVANE_STR(kWindow1Name)));
+    if (!window) {
+        window = Object::Adopt(RuntimeNewObject(Window1Class()));
+        WindowDefaultConstructor(window.Get());
+    }
+    WindowForceUpdateFrontBuffer(window.Get());
+    if (gRouteToOpen) {
+        Object file = Object::Adopt(gRouteToOpen);
+        gRouteToOpen = nullptr;
+        OpenRouteFile(window.Get(), file.Get());
+    }
+    window = Object();
+    app = Object();
+    RuntimeRun();
+}
+
+}  // namespace
+}  // namespace viewer
+
+extern "C" int OrvaneModuleEntry() {
+    RuntimeInit();
+    viewer::Main();
+    RuntimeExit();
+    return 0;
+}

@@ -1,0 +1,464 @@
+#include "routeviewer/Window1.h"
+
+#include "orvane/classbuild.h"
+#include "orvane/literal.h"
+#include "orvane/massdata.h"
+#include "routeviewer/AboutWindow.h"
+#include "routeviewer/MapCanvas.h"
+#include "routeviewer/MapMarks.h"
+#include "routeviewer/MapShapes.h"
+#include "routeviewer/MapView.h"
+#include "routeviewer/RouteAnalysis.h"
+#include "routeviewer/RouteText.h"
+#include "routeviewer/RouteWalk.h"
+#include "routeviewer/ViewerControls.h"
+#include "routeviewer/ViewerMenus.h"
+
+namespace viewer {
+
+using route::Object;
+using route::Text;
+
+namespace {
+
+ORVANE_ASCII_LITERAL(kWindowName, "Window");
+ORVANE_LITERAL(kWindow1Name, "Window1");
+ORVANE_LITERAL(kCurrentRouteFile, "CurrentRouteFile%o<FolderItem>%");
+ORVANE_LITERAL(kStartPositionX, "StartPositionX%i%");
+ORVANE_LITERAL(kStartPositionY, "StartPositionY%i%");
+ORVANE_LITERAL(kCurrentObjectGroup, "CurrentObjectGroup%o<Group2D>%");
+ORVANE_LITERAL(kCurrentRouteData, "CurrentRouteData%s%");
+
+ORVANE_LITERAL(kRouteFolder, "C:\\Program Files\\Orvane\\Railway\\Route\\");
+ORVANE_LITERAL(kOpenTitle, "路線ファイルを選択してください。");
+ORVANE_LITERAL(kCsvFilter, "csv");
+ORVANE_LITERAL(kNotOpened, "路線ファイルを開けませんでした。");
+ORVANE_LITERAL(kZero, "0");
+ORVANE_LITERAL(kScaleLabelPrefix, "倍率: ");
+ORVANE_LITERAL(kTwoDecimals, "0.00");
+
+ORVANE_MASS_DATA(kWindow1Layout,
+    orvane::mass::String(kWindowTitle, "OrvaneRouteViewer"),
+    orvane::mass::Int(kWindowWidth, 660),
+    orvane::mass::Int(kWindowHeight, 518),
+    orvane::mass::Color(kWindowBackColor, 255, 255, 255),
+    orvane::mass::Bool(kWindowVisible, true),
+    orvane::mass::Bool(kWindowMenuBarVisible, true),
+    orvane::mass::Bool(kWindowCloseBox, true),
+    orvane::mass::Bool(kWindowGrowIcon, true),
+    orvane::mass::Bool(kWindowZoomIcon, true),
+    orvane::mass::Int(kWindowMinWidth, 64),
+    orvane::mass::Int(kWindowMinHeight, 64),
+    orvane::mass::Int(kWindowMaxWidth, 32000),
+    orvane::mass::Int(kWindowMaxHeight, 32000));
+
+constexpr double kPi = 3.14159265358979;
+constexpr int32_t kF5 = 204;  // function key n arrives as the character 199 + n
+
+ClassRecord* gWindow1;
+int32_t gOwnMethods;  // Window's method count: Window1's own slots follow
+
+// ---- Helpers ------------------------------------------------------------------------------
+
+Window1Object* W(ObjectHeader* self) { return AsWindow1(self); }
+
+void* Slot(ObjectHeader* self, int32_t k) { return self->methodTable[gOwnMethods + k].function; }
+void CallSlot(ObjectHeader* self, int32_t k) { reinterpret_cast<void(__cdecl*)(ObjectHeader*)>(Slot(self, k))(self); }
+
+void SetGroup(ObjectHeader* self, Object group) {
+    Window1Object* w = W(self);
+    RuntimeUnlockObject(w->currentObjectGroup);
+    w->currentObjectGroup = group.Release();
+}
+
+void SetStartPosition(ObjectHeader* self) {
+    W(self)->startPositionX = 50;
+    W(self)->startPositionY = windowPosGetter(self, kPosHeight) / 2;
+}
+
+// The canvas's Graphics, one reference; nil before its pane exists.
+Object CanvasGraphics(ObjectHeader* canvas) { return Object::Adopt(canvas ? canvasGraphicsGetter(canvas, 0) : nullptr); }
+
+// The group into the canvas's picture at the scroll offset.
+void DrawGroupIntoPicture(ObjectHeader* self, ObjectHeader* canvas) {
+    BufferCanvasObject* c = AsBufferCanvas(canvas);
+    if (!c->pictureBuffer || !W(self)->currentObjectGroup) return;
+    route::RenderRoute(c->pictureBuffer, W(self)->currentObjectGroup, c->super.scrollX, c->super.scrollY);
+}
+
+// Rebuild: the walk, the group into the picture, the picture onto the canvas.
+void Rebuild(ObjectHeader* self) {
+    CallSlot(self, kDrawRouteSlot);
+    Object canvas = Canvas1Of(self);
+    if (canvas) DrawGroupIntoPicture(self, canvas.Get());
+    CallSlot(self, kDrawMapSlot);
+}
+
+// "路線ファイルを開けませんでした。" and the path on the next line.
+void SayNotOpened(ObjectHeader* file) {
+    Text path = Text::Adopt(file ? fileAbsolutePathGetter(file, 0) : nullptr);
+    Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
+    Text first = route::Join(ORVANE_STR(kNotOpened), eol.Get());
+    Text message = route::Join(first.Get(), path.Get());
+    RuntimeMsgBox(message.Get());
+}
+
+// Reads the file into CurrentRouteData; false (after telling the user) when
+// it cannot be read, leaving everything as it was.
+bool Analyze(ObjectHeader* self, ObjectHeader* file) {
+    Text data;
+    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data);
+    if (outcome != route::AnalysisOutcome::kDone) {
+        if (outcome == route::AnalysisOutcome::kNotOpened) SayNotOpened(file);
+        return false;
+    }
+    Window1Object* w = W(self);
+    RuntimeUnlockString(w->currentRouteData);
+    w->currentRouteData = data.Release();
+    return true;
+}
+
+// File > Open after the file was chosen: the view state reset, the route read
+// and rebuilt. A file that cannot be read changes nothing.
+void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
+    Text data;
+    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data);
+    if (outcome != route::AnalysisOutcome::kDone) {
+        if (outcome == route::AnalysisOutcome::kNotOpened) SayNotOpened(file);
+        return;
+    }
+    Window1Object* w = W(self);
+    RuntimeLockUnlockObjects(file, w->currentRouteFile);
+    w->currentRouteFile = file;
+    SetStartPosition(self);
+    SetGroup(self, route::NewGroup());
+    Object canvas = Canvas1Of(self);
+    if (canvas) {
+        AsBufferCanvas(canvas.Get())->super.scrollX = 0;
+        AsBufferCanvas(canvas.Get())->super.scrollY = 0;
+    }
+    SetFieldText(self, ControlId::kStartDistanceFld, ORVANE_STR(kZero));
+    RuntimeUnlockString(w->currentRouteData);
+    w->currentRouteData = data.Release();
+    Rebuild(self);
+}
+
+// ---- Methods ------------------------------------------------------------------------------
+
+extern "C" void __cdecl Window1DrawMap(ObjectHeader* self) {
+    Object canvas = Canvas1Of(self);
+    if (!canvas) return;
+    Object g = CanvasGraphics(canvas.Get());
+    if (!g) return;
+    Text path = Text::Adopt(W(self)->currentRouteFile ? fileAbsolutePathGetter(W(self)->currentRouteFile, 0) : nullptr);
+    // The path only with a file: an empty one would still be drawn as nothing.
+    route::DrawMap(g.Get(), AsBufferCanvas(canvas.Get())->pictureBuffer, W(self)->currentRouteFile ? path.Get() : nullptr,
+                   SliderValue(self), ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight));
+}
+
+extern "C" void __cdecl Window1DrawFreeObj(ObjectHeader* self, StringValue* line, ObjectHeader** rail,
+                                           ObjectHeader** group, double scale) {
+    Object canvas = Canvas1Of(self);
+    Object g = CanvasGraphics(canvas.Get());
+    route::MarkTarget target{*group, g.Get(), scale, nullptr};
+    route::DrawFreeObj(target, line, *rail);
+}
+
+extern "C" void __cdecl Window1FileOpenMethod(ObjectHeader* self) {
+    Object folder = Object::Adopt(RuntimeGetFolderItem(ORVANE_STR(kRouteFolder)));
+    Object file = Object::Adopt(ShowOpenDialog(folder.Get(), ORVANE_STR(kOpenTitle), ORVANE_STR(kCsvFilter)));
+    if (!file) return;
+    OpenRoute(self, file.Get());
+}
+
+extern "C" void __cdecl Window1AnalyzeRouteFile(ObjectHeader* self, ObjectHeader* file) { Analyze(self, file); }
+
+extern "C" void __cdecl Window1BlackOut(ObjectHeader* self, ObjectHeader* canvas) {
+    Object canvas1 = Canvas1Of(self);
+    if (!canvas || !canvas1) return;
+    Object picture = route::BlackOut(ctlPosGetter(canvas1.Get(), kCtlWidth), ctlPosGetter(canvas1.Get(), kCtlHeight));
+    BufferCanvasObject* c = AsBufferCanvas(canvas);
+    RuntimeUnlockObject(c->pictureBuffer);
+    c->pictureBuffer = picture.Release();
+    Object g = CanvasGraphics(canvas);
+    if (g) route::PrepareMeasure(g.Get());
+}
+
+extern "C" void __cdecl Window1DrawScale(ObjectHeader* self) {
+    Object canvas = Canvas1Of(self);
+    Object g = CanvasGraphics(canvas.Get());
+    if (!g) return;
+    route::DrawScale(g.Get(), SliderValue(self), ctlPosGetter(canvas.Get(), kCtlWidth),
+                     ctlPosGetter(canvas.Get(), kCtlHeight));
+}
+
+extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
+    Object canvas = Canvas1Of(self);
+    if (!canvas) return;
+    Window1Object* w = W(self);
+    route::WalkInputs in;
+    in.curve = CheckBoxValue(self, ControlId::kEnableCurve);
+    in.pitch = CheckBoxValue(self, ControlId::kEnablePitch);
+    in.limit = CheckBoxValue(self, ControlId::kEnableLimit);
+    in.sta = CheckBoxValue(self, ControlId::kEnableSta);
+    in.freeObj = CheckBoxValue(self, ControlId::kEnableFreeObj);
+    in.scaleValue = SliderValue(self);
+    Text direction = FieldText(self, ControlId::kStartDirection);
+    Text distance = FieldText(self, ControlId::kStartDistanceFld);
+    in.startDirectionText = direction.Get();
+    in.startDistanceText = distance.Get();
+    in.startX = w->startPositionX;
+    in.startY = w->startPositionY;
+    reinterpret_cast<void(__cdecl*)(ObjectHeader*, ObjectHeader*)>(Slot(self, kBlackOutSlot))(self, canvas.Get());
+    Object g = CanvasGraphics(canvas.Get());
+    in.measure = g.Get();
+    // The walk's inputs are held here for its whole length: whatever the
+    // window does while the walk yields, what it reads stays alive.
+    Text data = Text::Borrow(w->currentRouteData);
+    Object group = route::DrawRoute(data.Get(), in);
+    if (group) SetGroup(self, static_cast<Object&&>(group));
+}
+
+extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
+    // Nothing to reload before a file was opened.
+    if (!W(self)->currentRouteFile) return;
+    Object file = Object::Borrow(W(self)->currentRouteFile);
+    // A file that can no longer be read leaves the view as it was.
+    if (!Analyze(self, file.Get())) return;
+    SetFieldText(self, ControlId::kStartDistanceFld, ORVANE_STR(kZero));
+    Rebuild(self);
+}
+
+// ---- Events -------------------------------------------------------------------------------
+
+extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
+    if (StringDBCSAsc(key) == kF5)
+        reinterpret_cast<void(__cdecl*)(ObjectHeader*)>(Slot(self, kReloadRouteSlot))(self);
+    return false;
+}
+
+extern "C" void __cdecl Window1Close(ObjectHeader*) { ApplicationQuit(); }
+
+extern "C" void __cdecl Window1Resized(ObjectHeader* self) { PushButton(self, ControlId::kPushButton2); }
+
+extern "C" void __cdecl Window1Open(ObjectHeader* self) {
+    SetStartPosition(self);
+    SetGroup(self, route::NewGroup());
+}
+
+extern "C" void __cdecl Window1Layout(ObjectHeader* self) {
+    WindowMenuBarSetter(self, MenuBar1Instance());
+    RuntimeMassPropertySetter(self, ORVANE_STR(kWindow1Layout));
+}
+
+extern "C" void __cdecl Window1CreateControls(ObjectHeader* self) {
+    CreateWindow1Controls(self);
+    AddWindow1MenuHandlers(self);
+}
+
+// ---- Menu actions -------------------------------------------------------------------------
+
+extern "C" bool __cdecl Window1FileOpenAction(ObjectHeader* self) {
+    CallSlot(self, kFileOpenMethodSlot);
+    return false;
+}
+
+extern "C" bool __cdecl Window1FileQuitAction(ObjectHeader*) {
+    ApplicationQuit();
+    return false;
+}
+
+// Reloads as F5 does.
+extern "C" bool __cdecl Window1FileReloadAction(ObjectHeader* self) {
+    CallSlot(self, kReloadRouteSlot);
+    return false;
+}
+
+extern "C" bool __cdecl Window1HelpAboutAction(ObjectHeader*) {
+    ShowAboutWindow();
+    return false;
+}
+
+// ---- Control events -----------------------------------------------------------------------
+
+extern "C" bool __cdecl Window1Canvas1MouseDown(ObjectHeader*, ObjectHeader* canvas, int32_t x, int32_t y) {
+    SuperCanvasFields& c = AsBufferCanvas(canvas)->super;
+    c.rightClick = IsCMMClick() ? 1 : 0;
+    c.dragStartX = x;
+    c.dragStartY = y;
+    return true;
+}
+
+extern "C" void __cdecl Window1Canvas1MouseDrag(ObjectHeader* self, ObjectHeader* canvas, int32_t x, int32_t y) {
+    SuperCanvasFields& c = AsBufferCanvas(canvas)->super;
+    if (c.rightClick) {
+        // A drag across the whole canvas turns the start by 180 degrees.
+        Text text = FieldText(self, ControlId::kStartDirection);
+        const int32_t dx = x - c.dragStartX;
+        const double turned = StringVal(text.Get()) + (dx / (ctlPosGetter(canvas, kCtlWidth) / kPi)) * 180 / kPi;
+        Text angle = Text::Adopt(StringStr(turned));
+        SetFieldText(self, ControlId::kStartDirection, angle.Get());
+        c.dragStartX = x;
+    } else {
+        c.scrollX = c.scrollX + (x - c.dragStartX);
+        c.dragStartX = x;
+        c.scrollY = c.scrollY + (y - c.dragStartY);
+        c.dragStartY = y;
+    }
+}
+
+extern "C" void __cdecl Window1Canvas1MouseUp(ObjectHeader* self, ObjectHeader* canvas, int32_t, int32_t) {
+    Object hold = Object::Borrow(canvas);
+    if (AsBufferCanvas(canvas)->super.rightClick) {
+        CallSlot(self, kDrawRouteSlot);
+    } else {
+        Object canvas1 = Canvas1Of(self);
+        reinterpret_cast<void(__cdecl*)(ObjectHeader*, ObjectHeader*)>(Slot(self, kBlackOutSlot))(self, canvas1.Get());
+    }
+    DrawGroupIntoPicture(self, canvas);
+    CallSlot(self, kDrawMapSlot);
+}
+
+extern "C" void __cdecl Window1Canvas1Paint(ObjectHeader* self, ObjectHeader*, ObjectHeader*) {
+    CallSlot(self, kDrawMapSlot);
+}
+
+extern "C" void __cdecl Window1PushButton2Action(ObjectHeader* self, ObjectHeader*) { Rebuild(self); }
+
+// Home position: rebuilt and drawn without the scroll offset.
+extern "C" void __cdecl Window1PushButton1Action(ObjectHeader* self, ObjectHeader*) {
+    CallSlot(self, kDrawRouteSlot);
+    Object canvas = Canvas1Of(self);
+    if (canvas) {
+        AsBufferCanvas(canvas.Get())->super.scrollX = 0;
+        AsBufferCanvas(canvas.Get())->super.scrollY = 0;
+        DrawGroupIntoPicture(self, canvas.Get());
+    }
+    CallSlot(self, kDrawMapSlot);
+}
+
+extern "C" void __cdecl Window1ScaleSliderValueChanged(ObjectHeader* self, ObjectHeader*) {
+    const double magnification = RuntimePow(10, double(SliderValue(self)) / 100 + 1);
+    Text number = Text::Adopt(StringFormat(magnification, ORVANE_STR(kTwoDecimals)));
+    Text label = route::Join(ORVANE_STR(kScaleLabelPrefix), number.Get());
+    SetLabelText(self, ControlId::kScaleLabel, label.Get());
+    Rebuild(self);
+}
+
+void __cdecl Window1Finalize(ObjectHeader* self) {
+    Window1Object* w = W(self);
+    RuntimeUnlockObject(w->currentRouteFile);
+    RuntimeUnlockObject(w->currentObjectGroup);
+    RuntimeUnlockString(w->currentRouteData);
+    w->currentRouteFile = w->currentObjectGroup = nullptr;
+    w->currentRouteData = nullptr;
+}
+
+// ---- The class ----------------------------------------------------------------------------
+
+ORVANE_LITERAL(kDrawMapSig, "DrawMap%%o<Window1>");
+ORVANE_LITERAL(kDrawFreeObjSig, "DrawFreeObj%%o<Window1>s&o<CurveRail>&o<Group2D>d");
+ORVANE_LITERAL(kFileOpenMethodSig, "FileOpenMethod%%o<Window1>");
+ORVANE_LITERAL(kAnalyzeRouteFileSig, "AnalyzeRouteFile%%o<Window1>o<FolderItem>");
+ORVANE_LITERAL(kBlackOutSig, "BlackOut%%o<Window1>o<BufferCanvas>");
+ORVANE_LITERAL(kDrawScaleSig, "DrawScale%%o<Window1>");
+ORVANE_LITERAL(kDrawRouteSig, "DrawRoute%%o<Window1>");
+ORVANE_LITERAL(kReloadRouteSig, "ReloadRoute%%o<Window1>");
+ORVANE_LITERAL(kKeyDownSig, "#KeyDown%b%o<Window1>s");
+ORVANE_LITERAL(kCloseSig, "#Close%%o<Window1>");
+ORVANE_LITERAL(kResizedSig, "#Resized%%o<Window1>");
+ORVANE_LITERAL(kOpenSig, "#Open%%o<Window1>");
+ORVANE_LITERAL(kFileOpenActionSig, "FileOpen_Action%b%o<Window1>");
+ORVANE_LITERAL(kFileQuitActionSig, "FileQuit_Action%b%o<Window1>");
+ORVANE_LITERAL(kFileReloadActionSig, "FileReload_Action%b%o<Window1>");
+ORVANE_LITERAL(kHelpAboutActionSig, "HelpAbout_Action%b%o<Window1>");
+ORVANE_LITERAL(kLayoutSig, "#Layout%%o<Window1>");
+ORVANE_LITERAL(kCreateControlsSig, "#CreateControls%%o<Window1>");
+ORVANE_LITERAL(kCanvas1MouseUpSig, "Canvas1_MouseUp%%o<Window1>o<Canvas1>ii");
+ORVANE_LITERAL(kCanvas1MouseDragSig, "Canvas1_MouseDrag%%o<Window1>o<Canvas1>ii");
+ORVANE_LITERAL(kCanvas1MouseDownSig, "Canvas1_MouseDown%b%o<Window1>o<Canvas1>ii");
+ORVANE_LITERAL(kCanvas1PaintSig, "Canvas1_Paint%%o<Window1>o<Canvas1>o<Graphics>");
+ORVANE_LITERAL(kPushButton2ActionSig, "PushButton2_Action%%o<Window1>o<PushButton2>");
+ORVANE_LITERAL(kScaleSliderValueChangedSig, "ScaleSlider_ValueChanged%%o<Window1>o<ScaleSlider>");
+ORVANE_LITERAL(kPushButton1ActionSig, "PushButton1_Action%%o<Window1>o<PushButton1>");
+ORVANE_LITERAL(kOpenEvent, "Open");
+ORVANE_LITERAL(kCloseEvent, "Close");
+ORVANE_LITERAL(kKeyDownEvent, "KeyDown");
+ORVANE_LITERAL(kResizedEvent, "Resized");
+ORVANE_LITERAL(kLayoutEvent, "Layout");
+ORVANE_LITERAL(kCreateControlsEvent, "CreateControls");
+
+void Method(ClassRecord* c, int32_t k, void* f, StringValue* signature) { orvane::SetMethod(c, k, f, signature); }
+
+}  // namespace
+
+ClassRecord* Window1Class() {
+    if (gWindow1) return gWindow1;
+    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kWindowName));
+    const int32_t m = base->methodCount, p = base->propertyCount;
+    gOwnMethods = m;
+    ClassRecord* c = orvane::NewClass(gWindow1, base,
+                                      {m + kWindow1MethodCount, base->interfaceCount, base->eventCount,
+                                       base->staticMethodCount, p + 5},
+                                      ORVANE_STR(kWindow1Name), kWindow1Size, nullptr, &Window1Finalize);
+    // The window's own methods live behind Window's in the method table.
+    Method(c, m + kDrawMapSlot, reinterpret_cast<void*>(&Window1DrawMap), ORVANE_STR(kDrawMapSig));
+    Method(c, m + kDrawFreeObjSlot, reinterpret_cast<void*>(&Window1DrawFreeObj), ORVANE_STR(kDrawFreeObjSig));
+    Method(c, m + kFileOpenMethodSlot, reinterpret_cast<void*>(&Window1FileOpenMethod), ORVANE_STR(kFileOpenMethodSig));
+    Method(c, m + kAnalyzeRouteFileSlot, reinterpret_cast<void*>(&Window1AnalyzeRouteFile),
+           ORVANE_STR(kAnalyzeRouteFileSig));
+    Method(c, m + kBlackOutSlot, reinterpret_cast<void*>(&Window1BlackOut), ORVANE_STR(kBlackOutSig));
+    Method(c, m + kDrawScaleSlot, reinterpret_cast<void*>(&Window1DrawScale), ORVANE_STR(kDrawScaleSig));
+    Method(c, m + kDrawRouteSlot, reinterpret_cast<void*>(&Window1DrawRoute), ORVANE_STR(kDrawRouteSig));
+    Method(c, m + kReloadRouteSlot, reinterpret_cast<void*>(&Window1ReloadRoute), ORVANE_STR(kReloadRouteSig));
+    Method(c, m + 8, reinterpret_cast<void*>(&Window1KeyDown), ORVANE_STR(kKeyDownSig));
+    Method(c, m + 9, reinterpret_cast<void*>(&Window1Close), ORVANE_STR(kCloseSig));
+    Method(c, m + 10, reinterpret_cast<void*>(&Window1Resized), ORVANE_STR(kResizedSig));
+    Method(c, m + 11, reinterpret_cast<void*>(&Window1Open), ORVANE_STR(kOpenSig));
+    Method(c, m + kFileOpenActionSlot, reinterpret_cast<void*>(&Window1FileOpenAction), ORVANE_STR(kFileOpenActionSig));
+    Method(c, m + kFileQuitActionSlot, reinterpret_cast<void*>(&Window1FileQuitAction), ORVANE_STR(kFileQuitActionSig));
+    Method(c, m + kFileReloadActionSlot, reinterpret_cast<void*>(&Window1FileReloadAction),
+           ORVANE_STR(kFileReloadActionSig));
+    Method(c, m + kHelpAboutActionSlot, reinterpret_cast<void*>(&Window1HelpAboutAction),
+           ORVANE_STR(kHelpAboutActionSig));
+    Method(c, m + 16, reinterpret_cast<void*>(&Window1Layout), ORVANE_STR(kLayoutSig));
+    Method(c, m + 17, reinterpret_cast<void*>(&Window1CreateControls), ORVANE_STR(kCreateControlsSig));
+    Method(c, m + kCanvas1MouseUpSlot, reinterpret_cast<void*>(&Window1Canvas1MouseUp), ORVANE_STR(kCanvas1MouseUpSig));
+    Method(c, m + kCanvas1MouseDragSlot, reinterpret_cast<void*>(&Window1Canvas1MouseDrag),
+           ORVANE_STR(kCanvas1MouseDragSig));
+    Method(c, m + kCanvas1MouseDownSlot, reinterpret_cast<void*>(&Window1Canvas1MouseDown),
+           ORVANE_STR(kCanvas1MouseDownSig));
+    Method(c, m + kCanvas1PaintSlot, reinterpret_cast<void*>(&Window1Canvas1Paint), ORVANE_STR(kCanvas1PaintSig));
+    Method(c, m + kPushButton2ActionSlot, reinterpret_cast<void*>(&Window1PushButton2Action),
+           ORVANE_STR(kPushButton2ActionSig));
+    Method(c, m + kScaleSliderValueChangedSlot, reinterpret_cast<void*>(&Window1ScaleSliderValueChanged),
+           ORVANE_STR(kScaleSliderValueChangedSig));
+    Method(c, m + kPushButton1ActionSlot, reinterpret_cast<void*>(&Window1PushButton1Action),
+           ORVANE_STR(kPushButton1ActionSig));
+    SetControlGetters(c, m);
+    SetMenuItemGetters(c, m);
+
+    orvane::SetEvent(c, kWindowOpen, reinterpret_cast<void*>(&Window1Open), ORVANE_STR(kOpenEvent));
+    orvane::SetEvent(c, kWindowClose, reinterpret_cast<void*>(&Window1Close), ORVANE_STR(kCloseEvent));
+    orvane::SetEvent(c, kWindowKeyDown, reinterpret_cast<void*>(&Window1KeyDown), ORVANE_STR(kKeyDownEvent));
+    orvane::SetEvent(c, kWindowResized, reinterpret_cast<void*>(&Window1Resized), ORVANE_STR(kResizedEvent));
+    orvane::SetEvent(c, kWindowLayout, reinterpret_cast<void*>(&Window1Layout), ORVANE_STR(kLayoutEvent));
+    orvane::SetEvent(c, kWindowCreateControls, reinterpret_cast<void*>(&Window1CreateControls),
+                     ORVANE_STR(kCreateControlsEvent));
+
+    orvane::SetProperty(c, p + 0, ORVANE_STR(kCurrentRouteFile), offsetof(Window1Object, currentRouteFile),
+                        orvane::Generic(), orvane::Generic());
+    orvane::SetProperty(c, p + 1, ORVANE_STR(kStartPositionX), offsetof(Window1Object, startPositionX),
+                        orvane::Generic(), orvane::Generic());
+    orvane::SetProperty(c, p + 2, ORVANE_STR(kStartPositionY), offsetof(Window1Object, startPositionY),
+                        orvane::Generic(), orvane::Generic());
+    orvane::SetProperty(c, p + 3, ORVANE_STR(kCurrentObjectGroup), offsetof(Window1Object, currentObjectGroup),
+                        orvane::Generic(), orvane::Generic());
+    orvane::SetProperty(c, p + 4, ORVANE_STR(kCurrentRouteData), offsetof(Window1Object, currentRouteData),
+                        orvane::Generic(), orvane::Generic());
+    return c;
+}
+
+void OpenRouteFile(ObjectHeader* window, ObjectHeader* file) { OpenRoute(window, file); }
+
+}  // namespace viewer
