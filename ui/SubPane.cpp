@@ -48,7 +48,13 @@ void DestroyPane(Pane* pane) {
     DetachDelegate(pane);
     if (pane->parent) Unlink(pane->parent->children, pane);
     if (pane->view) Unlink(pane->view->panes, pane);
-    if (HWND handle = pane->handle.Get()) SetWindowLongPtrW(handle, 0, 0);
+    if (HWND handle = pane->handle.Get()) {
+        // A standard control keeps its own extra bytes; its procedure passes on once the property is gone.
+        if (pane->native)
+            RemovePropW(handle, kPaneProperty);
+        else
+            SetWindowLongPtrW(handle, 0, 0);
+    }
     pane->handle.Reset();
     pane->~Pane();
     PoolFree(pane, sizeof(Pane));
@@ -74,6 +80,31 @@ Pane* CreatePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWO
     pane->view = view;
     pane->kind = kind;
     SetWindowLongPtrW(handle, 0, reinterpret_cast<LONG_PTR>(pane));
+    view->panes.push_back(pane);
+    return pane;
+}
+
+Pane* CreateNativePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD style, DWORD exStyle,
+                       const wchar_t* text) {
+    if (!view || !view->handle.Get()) {
+        RuntimeAssertionReport(0, 0, "SubPane", __LINE__, "No owner", nullptr);
+        return nullptr;
+    }
+    HWND handle = CreateWindowExW(exStyle, kind->className, text ? text : L"",
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, view->handle.Get(), nullptr,
+                                  gInstance, nullptr);
+    if (!handle) return nullptr;
+    void* block = PoolAlloc(sizeof(Pane), false);
+    Pane* pane = new (block) Pane;
+    pane->handle.Reset(handle);
+    pane->rect = rect;
+    pane->view = view;
+    pane->kind = kind;
+    pane->native = true;
+    SetPropW(handle, kPaneProperty, pane);
+    LONG_PTR own = SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NativePaneProcedure));
+    SetPropW(handle, kNativeProcedureProperty, reinterpret_cast<HANDLE>(own));
     view->panes.push_back(pane);
     return pane;
 }
@@ -149,6 +180,7 @@ void DestroyWindowPanes(ViewWindow* view) {
 
 Pane* PaneFromHandle(HWND handle) {
     if (!handle) return nullptr;
+    if (HANDLE native = GetPropW(handle, kPaneProperty)) return static_cast<Pane*>(native);
     wchar_t name[32] = {};
     GetClassNameW(handle, name, 32);
     if (lstrcmpW(name, L"TW_Pane") != 0 && lstrcmpW(name, L"TW_CanvasPane") != 0) return nullptr;
