@@ -612,7 +612,8 @@ TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     Spec ok = Button(10, 10, "OK"), cancel = Button(100, 10, "Cancel");
     ok.isDefault = true;
     cancel.isCancel = true;
-    ObjectHandle w = OpenWindow({{"Ok", ok}, {"Cancel", cancel}, {"Other", Button(190, 10, "Other")}});
+    ObjectHandle w = OpenWindow(
+        {{"Ok", ok}, {"Cancel", cancel}, {"Other", Button(190, 10, "Other")}, {"Tick", Box(10, 60, "Tick")}});
     // The default button shows as such.
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Ok")), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Cancel")), GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
@@ -645,9 +646,20 @@ TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
             if (std::string(e.name).find("KeyDown") == std::string::npos) expected.push_back(e);
         EXPECT_EQ(CompareEvents(seen, expected), "") << "key " << c.key;
     }
-    // The focused button shows as the default one while it has the focus.
+    // The focused button shows as the default one while it has the focus;
+    // once the focus leaves for a control that is no push button, the default one does again.
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Other")), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Ok")), GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
+    RuntimeSetFocus(ControlNamed(w, "Tick"));
+    EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Other")), GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
+    EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Ok")), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+    // With the focus on a check box, Enter presses the default button.
+    gEvents.clear();
+    PressKeys({VK_RETURN});
+    RunUntil([] { return std::count(gEvents.begin(), gEvents.end(), "Ok.Action") > 0; });
+    EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "Ok.Action"), 1) << CompareEvents(gEvents, {});
+    EXPECT_EQ(checkBoxValueGetter(ControlNamed(w, "Tick"), 0), 0) << "Enter does not toggle the box";
+    RuntimeSetFocus(ControlNamed(w, "Other"));
 
     // A disabled default or cancel button is not pressed; Esc then goes on to KeyDown.
     controlEnabledSetter(ControlNamed(w, "Other"), 0, 0);
@@ -841,10 +853,13 @@ TEST_F(ButtonsTest, DisabledStaticTextIsDrawnGrey) {
     RunIterations(10);
     EXPECT_EQ(Rgb(ScreenBlock(Handle(w), 20, 20, 200, 30).Darkest()), "0,0,0");
     EXPECT_EQ(Rgb(ScreenBlock(Handle(w), 20, 60, 200, 30).Darkest()), "96,96,96");
-    // Enabling it again paints it black.
+    // Enabling it paints it black again, and disabling grey, without being asked.
     controlEnabledSetter(ControlNamed(w, "Off"), 0, 1);
-    RuntimeControlRefresh(ControlNamed(w, "Off"));
     RunIterations(5);
+    EXPECT_EQ(Rgb(ScreenBlock(Handle(w), 20, 60, 200, 30).Darkest()), "0,0,0");
+    controlEnabledSetter(ControlNamed(w, "On"), 0, 0);
+    RunIterations(5);
+    EXPECT_EQ(Rgb(ScreenBlock(Handle(w), 20, 20, 200, 30).Darkest()), "96,96,96");
     EXPECT_EQ(Rgb(ScreenBlock(Handle(w), 20, 60, 200, 30).Darkest()), "0,0,0");
 }
 

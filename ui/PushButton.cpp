@@ -99,9 +99,8 @@ void DetachButton(Pane* pane) {
     ReleaseControlFont(pane->handle.Get(), &AsPushButton(button)->paneFont);
 }
 
-void ButtonFocusChanged(Pane* pane, bool focused) {
-    if (focused) UpdateDefaultStyles(WindowOf(pane));
-}
+// The focus came or went: the default look follows it.
+void ButtonFocusChanged(Pane* pane, bool) { UpdateDefaultStyles(WindowOf(pane)); }
 
 bool ButtonNotify(Pane* pane, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
     if (message != WM_COMMAND || !pane->control) return false;

@@ -84,31 +84,6 @@ Pane* CreatePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWO
     return pane;
 }
 
-Pane* CreateNativePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD style, DWORD exStyle,
-                       const wchar_t* text) {
-    if (!view || !view->handle.Get()) {
-        RuntimeAssertionReport(0, 0, "SubPane", __LINE__, "No owner", nullptr);
-        return nullptr;
-    }
-    HWND handle = CreateWindowExW(exStyle, kind->className, text ? text : L"",
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, view->handle.Get(), nullptr,
-                                  gInstance, nullptr);
-    if (!handle) return nullptr;
-    void* block = PoolAlloc(sizeof(Pane), false);
-    Pane* pane = new (block) Pane;
-    pane->handle.Reset(handle);
-    pane->rect = rect;
-    pane->view = view;
-    pane->kind = kind;
-    pane->native = true;
-    SetPropW(handle, kPaneProperty, pane);
-    LONG_PTR own = SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NativePaneProcedure));
-    SetPropW(handle, kNativeProcedureProperty, reinterpret_cast<HANDLE>(own));
-    view->panes.push_back(pane);
-    return pane;
-}
-
 bool PaneIsVisible(const Pane* pane) {
     for (const Pane* p = pane; p; p = p->parent)
         if (!p->ownVisible) return false;

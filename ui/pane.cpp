@@ -1,10 +1,15 @@
 // The window procedure of TW_Pane and TW_CanvasPane: painting, and the
-// mouse buttons handed to the window's mouse dispatch; the procedure in
-// front of a standard control's own, and the control notifications the
-// top-level window offers its panes. Also what the focus and the mouse
+// mouse buttons handed to the window's mouse dispatch; the panes of
+// standard controls with the procedure in front of the control's own, and
+// the control notifications the top-level window offers its panes. Also what the focus and the mouse
 // tracking do when a pane hides or goes.
 #include <windowsx.h>
 
+#include <new>
+
+#include "startup/AssertionReport.h"
+#include "startup/ProcessState.h"
+#include "strings/utility.h"
 #include "ui/Focus.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
@@ -72,6 +77,10 @@ LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
     if (!pane) return DefWindowProcW(handle, message, wParam, lParam);
     switch (message) {
         case WM_PAINT: PaintPane(pane); return 0;
+        case WM_ENABLE:
+            // A pane with its own painting shows its new state (static text greys).
+            if (pane->kind && pane->kind->paint) InvalidateRect(handle, nullptr, FALSE);
+            break;
         case WM_ERASEBKGND: return 1;  // the pane's painting covers it, or what is behind shows through
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -101,6 +110,31 @@ LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         default: break;
     }
     return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+Pane* CreateNativePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD style, DWORD exStyle,
+                       const wchar_t* text) {
+    if (!view || !view->handle.Get()) {
+        RuntimeAssertionReport(0, 0, "pane", __LINE__, "No owner", nullptr);
+        return nullptr;
+    }
+    HWND handle = CreateWindowExW(exStyle, kind->className, text ? text : L"",
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, view->handle.Get(), nullptr,
+                                  gInstance, nullptr);
+    if (!handle) return nullptr;
+    void* block = PoolAlloc(sizeof(Pane), false);
+    Pane* pane = new (block) Pane;
+    pane->handle.Reset(handle);
+    pane->rect = rect;
+    pane->view = view;
+    pane->kind = kind;
+    pane->native = true;
+    SetPropW(handle, kPaneProperty, pane);
+    LONG_PTR own = SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NativePaneProcedure));
+    SetPropW(handle, kNativeProcedureProperty, reinterpret_cast<HANDLE>(own));
+    view->panes.push_back(pane);
+    return pane;
 }
 
 LRESULT CALLBACK NativePaneProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
