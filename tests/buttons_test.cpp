@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/FontCache.h"
+#include "loader/relocentry.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/intrinsicInterfaces.h"
@@ -75,6 +76,8 @@ std::map<std::string, Spec> gSetups;
 std::vector<std::string> gCreate;
 // A check box's Action handler assigns this value (once) when set.
 std::map<std::string, int> gAssignInAction;
+// The control whose Action handler closes its window.
+std::string gCloseInAction;
 
 void __cdecl ControlLayout(ObjectHeader* c) {
     const Spec& s = gSetups[NameOf(c)];
@@ -101,6 +104,10 @@ int32_t __cdecl ControlIndex(ObjectHeader*) { return -1; }
 void __cdecl OnAction(ObjectHeader* c) {
     if (gSetups[NameOf(c)].kind == Kind::kBox) {
         Record(NameOf(c) + ".Action " + std::to_string(checkBoxValueGetter(c, 0)));
+        if (gCloseInAction == NameOf(c)) {
+            ObjectHandle window = ObjectHandle::Adopt(controlWindowGetter(c, 0));
+            RuntimeCloseWindow(window.Get());
+        }
         auto assign = gAssignInAction.find(NameOf(c));
         if (assign != gAssignInAction.end()) {
             int value = assign->second;
@@ -343,6 +350,7 @@ protected:
         gSetups.clear();
         gCreate.clear();
         gAssignInAction.clear();
+        gCloseInAction.clear();
         gQuit = false;
     }
     void TearDown() override {
@@ -464,6 +472,58 @@ TEST_F(ButtonsTest, TheClassRecordsHaveTheSizesAndIndexesCompiledCodeUses) {
     EXPECT_TRUE(RuntimeObjectIsa(box.Get(), ClassOfDefinition(BooleanProviderDefinition())));
     EXPECT_TRUE(RuntimeObjectIsa(box.Get(), ClassOfDefinition(DataNotifierDefinition())));
     EXPECT_TRUE(RuntimeObjectIsa(box.Get(), ClassOfDefinition(BindingPartInterfaceDefinition())));
+}
+
+TEST_F(ButtonsTest, TheEntryPointsAreExportedByNameAndServeTheBindingInterfaces) {
+    struct Entry {
+        const char* name;
+        void* function;
+    };
+    const Entry entries[] = {
+        {"pbAddActionNotificationReceiver", Fn(&pbAddActionNotificationReceiver)},
+        {"pbRemoveActionNotificationReceiver", Fn(&pbRemoveActionNotificationReceiver)},
+        {"pushButtonPush", Fn(&pushButtonPush)},
+        {"checkBoxValueGetter", Fn(&checkBoxValueGetter)},
+        {"checkBoxValueSetter", Fn(&checkBoxValueSetter)},
+        {"checkBoxGetBoolean", Fn(&checkBoxGetBoolean)},
+        {"checkBoxSetBoolean", Fn(&checkBoxSetBoolean)},
+        {"checkBoxAddDataNotificationReceiver", Fn(&checkBoxAddDataNotificationReceiver)},
+        {"checkBoxRemoveDataNotificationReceiver", Fn(&checkBoxRemoveDataNotificationReceiver)},
+        {"checkBoxGetBoundPart", Fn(&checkBoxGetBoundPart)},
+        {"cbaAddActionNotificationReceiver", Fn(&cbaAddActionNotificationReceiver)},
+        {"cbaRemoveActionNotificationReceiver", Fn(&cbaRemoveActionNotificationReceiver)},
+        {"staticCaptionSetter", Fn(&staticCaptionSetter)},
+    };
+    for (const Entry& e : entries) EXPECT_EQ(ExportFindForLink(e.name), e.function) << e.name;
+
+    struct Served {
+        ObjectHeader* object;
+        ObjectDefinition* iface;
+        std::vector<void*> functions;  // slots 1, 2, ...
+    };
+    ObjectHandle button = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("SubButton", Kind::kButton)));
+    ObjectHandle box = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("SubBox", Kind::kBox)));
+    StringHandle name("getCheckedAction");
+    ObjectHandle part = ObjectHandle::Adopt(checkBoxGetBoundPart(box.Get(), name.Get()));
+    const Served served[] = {
+        {button.Get(), ActionSourceDefinition(),
+         {Fn(&pbAddActionNotificationReceiver), Fn(&pbRemoveActionNotificationReceiver)}},
+        {box.Get(), BooleanProviderDefinition(), {Fn(&checkBoxGetBoolean), Fn(&checkBoxSetBoolean)}},
+        {box.Get(), DataNotifierDefinition(),
+         {Fn(&checkBoxAddDataNotificationReceiver), Fn(&checkBoxRemoveDataNotificationReceiver)}},
+        {box.Get(), BindingPartInterfaceDefinition(), {Fn(&checkBoxGetBoundPart)}},
+        {part.Get(), ActionSourceDefinition(),
+         {Fn(&cbaAddActionNotificationReceiver), Fn(&cbaRemoveActionNotificationReceiver)}},
+    };
+    for (const Served& s : served) {
+        MethodEntry* table = RuntimeLookupInterfaceVtable(s.object, ClassOfDefinition(s.iface));
+        ASSERT_NE(table, nullptr) << NameOf(s.object);
+        for (size_t i = 0; i < s.functions.size(); ++i) EXPECT_EQ(table[i + 1].function, s.functions[i]) << i;
+    }
+    // The part holds its check box.
+    EXPECT_EQ(box.Get()->refCount, 2);
+    part = ObjectHandle();
+    EXPECT_EQ(box.Get()->refCount, 1);
 }
 
 // ---- Mnemonics ----------------------------------------------------------------------------
@@ -748,6 +808,29 @@ TEST_F(ButtonsTest, AValueAssignedInsideActionIsTheOneThatStays) {
     EXPECT_EQ(CompareEvents(gEvents, {{"Tick.Action 1", false}}), "");
 }
 
+TEST_F(ButtonsTest, AWindowClosedInsideActionStopsTheChangeRoutine) {
+    ObjectHandle w = OpenWindow({{"Tick", Box(10, 10, "Tick")}});
+    ObjectHandle tick = ObjectHandle::Borrow(ControlNamed(w, "Tick"));
+    ObjectHandle data = NewReceiver(1), checked = NewReceiver(2);
+    checkBoxAddDataNotificationReceiver(tick.Get(), data.Get());
+    StringHandle name("getCheckedAction");
+    ObjectHandle part = ObjectHandle::Adopt(checkBoxGetBoundPart(tick.Get(), name.Get()));
+    cbaAddActionNotificationReceiver(part.Get(), checked.Get());
+    gCloseInAction = "Tick";
+    checkBoxValueSetter(tick.Get(), 0, 1);
+    RunIterations(3);
+    EXPECT_EQ(CompareEvents(gEvents, {{"receiver 1.DataChanged", false}, {"Tick.Action 1", false}}), "")
+        << "the checked part's receivers are not told once the window closes";
+    EXPECT_EQ(AsCheckBox(tick.Get())->busy, 0);
+    EXPECT_EQ(AsControl(tick.Get())->pane, nullptr);
+    EXPECT_EQ(Handle(w), nullptr);
+    // Without its pane the check box only stores the value.
+    gEvents.clear();
+    checkBoxValueSetter(tick.Get(), 0, 0);
+    EXPECT_TRUE(gEvents.empty()) << CompareEvents(gEvents, {});
+    EXPECT_EQ(checkBoxValueGetter(tick.Get(), 0), 0);
+}
+
 TEST_F(ButtonsTest, AValueAssignedBeforeThePaneExistsRaisesNothing) {
     ObjectHandle loose = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("LooseBox", Kind::kBox)));
     gSetups["LooseBox"] = Box(0, 0, "x");
@@ -772,6 +855,14 @@ TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
     gEvents.clear();
     Xdotool(Click(w, 20, 22));
     EXPECT_EQ(CompareEvents(gEvents, {{"Tick.MouseDown 10,12", false}, {"Tick.Action 0", false}}), "");
+    // Two quick clicks toggle it twice: the second is no swallowed double click.
+    gEvents.clear();
+    Xdotool("mousemove " + ScreenAt(w, 20, 22) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.3");
+    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.MouseDown 10,12", false},
+                                      {"Tick.Action 1", false},
+                                      {"Tick.MouseDown 10,12", false},
+                                      {"Tick.Action 0", false}}),
+              "");
     // The space bar on the focused box toggles it too.
     gEvents.clear();
     PressKeys({VK_SPACE});
