@@ -319,6 +319,18 @@ public:
                 }
         return {first, last};
     }
+    // The first and last rows holding a pixel other than the background; -1 when none.
+    std::pair<int, int> InkRows(COLORREF background) const {
+        int first = -1, last = -1;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (At(x, y) != background) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+        return {first, last};
+    }
     // The darkest pixel (by the sum of its channels).
     COLORREF Darkest() const {
         COLORREF best = RGB(255, 255, 255);
@@ -974,6 +986,52 @@ TEST_F(ButtonsTest, StaticTextLinesAndCaptionChangesReachTheScreen) {
     int twoLines = ScreenBlock(Handle(w), 20, 20, 200, 60).InkColumns(face).second;
     EXPECT_GT(oneLine, 0);
     EXPECT_GT(twoLines, oneLine);
+}
+
+TEST_F(ButtonsTest, TheMnemonicIsUnderlinedAndADoubledMarkShowsOneAmpersand) {
+    struct Case {
+        const char* name;
+        const char* caption;
+    };
+    const Case cases[] = {{"Plain", "HHH"}, {"Marked", "H&HH"}, {"Two", "HH"}, {"Amp", "HH&&"}};
+    std::vector<std::pair<std::string, Spec>> texts;
+    int top = 10;
+    for (const Case& c : cases) {
+        Spec s = Static(20, top, 200, 40, c.caption);
+        s.textSize = 24;
+        texts.push_back({c.name, s});
+        top += 50;
+    }
+    ObjectHandle w = OpenWindow(texts);
+    RunIterations(10);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    auto block = [&](int i) { return ScreenBlock(Handle(w), 20, 10 + 50 * i, 200, 40); };
+    ScreenBlock plain = block(0), marked = block(1), two = block(2), amp = block(3);
+    // The mark takes no room, and the marked H gets a line below the letters.
+    EXPECT_EQ(marked.InkColumns(face), plain.InkColumns(face));
+    EXPECT_GT(marked.InkRows(face).second, plain.InkRows(face).second) << "no underline";
+    EXPECT_EQ(marked.InkRows(face).first, plain.InkRows(face).first);
+    // "&&" draws one ampersand after the letters.
+    EXPECT_GT(amp.InkColumns(face).second, two.InkColumns(face).second + 5);
+}
+
+TEST_F(ButtonsTest, AMultiLineStaticTextWrapsItsWords) {
+    Spec one = Static(20, 20, 120, 100, "IIII IIII IIII IIII IIII IIII IIII IIII");
+    Spec many = one;
+    many.top = 140;
+    many.multiLine = true;
+    one.textSize = many.textSize = 14;
+    ObjectHandle w = OpenWindow({{"One", one}, {"Many", many}});
+    RunIterations(10);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::pair<int, int> single = ScreenBlock(Handle(w), 20, 20, 120, 100).InkRows(face);
+    std::pair<int, int> wrapped = ScreenBlock(Handle(w), 20, 140, 120, 100).InkRows(face);
+    ASSERT_GE(single.first, 0);
+    ASSERT_GE(wrapped.first, 0);
+    int lineHeight = single.second - single.first + 1;
+    EXPECT_GT(single.first, 30) << "one line, centred in the height";
+    EXPECT_LT(wrapped.first, 5) << "from the top";
+    EXPECT_GT(wrapped.second - wrapped.first + 1, 2 * lineHeight) << "several lines";
 }
 
 }  // namespace
