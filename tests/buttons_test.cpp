@@ -53,7 +53,7 @@ enum { kStaticText = 25, kStaticCaption = 26, kStaticAlign = 27, kStaticSize = 3
        kStaticMultiLine = 34 };
 // Event indexes after Control's 3 and RectControl's 4.
 enum { kActionAt = 7, kMouseDownAt = 8, kMouseUpAt = 9, kGotFocusAt = 10, kLostFocusAt = 11 };
-enum { kAcceleratorKeyAt = 7, kStaticMouseDownAt = 8 };
+enum { kAcceleratorKeyAt = 7, kStaticMouseDownAt = 8, kStaticMouseDragAt = 9, kStaticMouseUpAt = 10 };
 
 enum class Kind { kButton, kBox, kStatic };
 
@@ -126,6 +126,7 @@ bool __cdecl OnMouseUp(ObjectHeader* c, int32_t x, int32_t y) {
     Record(NameOf(c) + ".MouseUp" + Point(x, y));
     return false;
 }
+void __cdecl OnMouseDrag(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseDrag" + Point(x, y)); }
 void __cdecl OnGotFocus(ObjectHeader* c) { Record(NameOf(c) + ".GotFocus"); }
 void __cdecl OnLostFocus(ObjectHeader* c) { Record(NameOf(c) + ".LostFocus"); }
 void __cdecl OnAcceleratorKey(ObjectHeader* c) { Record(NameOf(c) + ".AcceleratorKey"); }
@@ -140,7 +141,7 @@ ObjectDefinition* BaseOf(Kind kind) {
 
 ClassRecord* ControlClass(const std::string& name, Kind kind) {
     static std::map<std::string, ClassRecord*> made;
-    ClassRecord*& c = made[name];
+    ClassRecord*& c = made[name + "/" + std::to_string(int(kind))];
     if (c) return c;
     // The intrinsic class's interfaces come first, then the module's own.
     int32_t inherited = ClassOfDefinition(BaseOf(kind))->interfaceCount;
@@ -155,6 +156,8 @@ ClassRecord* ControlClass(const std::string& name, Kind kind) {
     if (kind == Kind::kStatic) {
         set(kAcceleratorKeyAt, reinterpret_cast<void*>(&OnAcceleratorKey));
         set(kStaticMouseDownAt, reinterpret_cast<void*>(&OnMouseDown));
+        set(kStaticMouseDragAt, reinterpret_cast<void*>(&OnMouseDrag));
+        set(kStaticMouseUpAt, reinterpret_cast<void*>(&OnMouseUp));
         return c;
     }
     set(kActionAt, reinterpret_cast<void*>(&OnAction));
@@ -993,7 +996,7 @@ TEST_F(ButtonsTest, TheMnemonicIsUnderlinedAndADoubledMarkShowsOneAmpersand) {
         const char* name;
         const char* caption;
     };
-    const Case cases[] = {{"Plain", "HHH"}, {"Marked", "H&HH"}, {"Two", "HH"}, {"Amp", "HH&&"}};
+    const Case cases[] = {{"PlainText", "HHH"}, {"MarkedText", "H&HH"}, {"TwoText", "HH"}, {"AmpText", "HH&&"}};
     std::vector<std::pair<std::string, Spec>> texts;
     int top = 10;
     for (const Case& c : cases) {
@@ -1032,6 +1035,43 @@ TEST_F(ButtonsTest, AMultiLineStaticTextWrapsItsWords) {
     EXPECT_GT(single.first, 30) << "one line, centred in the height";
     EXPECT_LT(wrapped.first, 5) << "from the top";
     EXPECT_GT(wrapped.second - wrapped.first + 1, 2 * lineHeight) << "several lines";
+}
+
+TEST_F(ButtonsTest, AStaticTextFollowsTheMouseOnlyWhenItsMouseDownTakesTheClick) {
+    Spec takes = Static(20, 60, 150, 30, "Takes");
+    takes.mouseDown = true;
+    ObjectHandle w = OpenWindow({{"Passes", Static(20, 20, 150, 30, "Passes")}, {"Takes", takes}});
+    Xdotool(Click(w, 30, 30));
+    EXPECT_EQ(CompareEvents(gEvents, {{"Passes.MouseDown 10,10", false}}), "");
+    gEvents.clear();
+    Xdotool(Click(w, 30, 70));
+    std::vector<std::string> withoutDrags;
+    for (const std::string& e : gEvents)
+        if (e != "Takes.MouseDrag 10,10") withoutDrags.push_back(e);
+    EXPECT_EQ(CompareEvents(withoutDrags, {{"Takes.MouseDown 10,10", false}, {"Takes.MouseUp 10,10", false}}), "");
+}
+
+TEST_F(ButtonsTest, TabMovesTheFocusThroughTheButtonsAndCheckBoxesThatTakeIt) {
+    Spec off = Button(10, 40, "Off");
+    off.enabled = false;
+    ObjectHandle w = OpenWindow({{"First", Button(10, 10, "First")},
+                                 {"Off", off},
+                                 {"Label", Static(10, 70, 100, 20, "Label")},
+                                 {"Tick", Box(10, 100, "Tick")}});
+    RuntimeSetFocus(ControlNamed(w, "First"));
+    gEvents.clear();
+    PressKeys({VK_TAB});
+    PressKeys({VK_TAB});
+    RunUntil([] { return std::count(gEvents.begin(), gEvents.end(), "First.GotFocus") > 0; });
+    // The window's KeyDown sees each Tab first (it returns false), then the focus moves.
+    EXPECT_EQ(CompareEvents(gEvents, {{"KeyDown 9", false},
+                                      {"First.LostFocus", false},
+                                      {"Tick.GotFocus", false},
+                                      {"KeyDown 9", false},
+                                      {"Tick.LostFocus", false},
+                                      {"First.GotFocus", false}}),
+              "");
+    EXPECT_EQ(GetFocus(), PaneHandle(ControlNamed(w, "First")));
 }
 
 }  // namespace
