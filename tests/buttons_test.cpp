@@ -58,7 +58,7 @@ enum { kAcceleratorKeyAt = 7, kStaticMouseDownAt = 8, kStaticMouseDragAt = 9, kS
 enum class Kind { kButton, kBox, kStatic };
 
 // What a control class of the scenario is and does, by class name.
-struct Spec {
+struct Plan {
     Kind kind = Kind::kButton;
     int left = 0, top = 0, width = 80, height = 24;
     std::string caption;
@@ -72,7 +72,7 @@ struct Spec {
     bool multiLine = false;
     bool mouseDown = false;  // MouseDown's result
 };
-std::map<std::string, Spec> gSetups;
+std::map<std::string, Plan> gSetups;
 std::vector<std::string> gCreate;
 // A check box's Action handler assigns this value (once) when set.
 std::map<std::string, int> gAssignInAction;
@@ -80,7 +80,7 @@ std::map<std::string, int> gAssignInAction;
 std::string gCloseInAction;
 
 void __cdecl ControlLayout(ObjectHeader* c) {
-    const Spec& s = gSetups[NameOf(c)];
+    const Plan& s = gSetups[NameOf(c)];
     Packed p;
     p.Int(kLeft, s.left).Int(kTop, s.top).Int(kWidth, s.width).Int(kHeight, s.height).Bool(kVisible, true)
         .Bool(kEnabled, s.enabled);
@@ -375,7 +375,7 @@ protected:
         EXPECT_EQ(RuntimeViewWindowCount(), 0);
     }
     // Opens a window with the controls, shown, in front and painted.
-    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, Spec>>& controls) {
+    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, Plan>>& controls) {
         for (const auto& c : controls) {
             gSetups[c.first] = c.second;
             gCreate.push_back(c.first);
@@ -416,20 +416,20 @@ protected:
     }
 };
 
-Spec Button(int left, int top, const std::string& caption) {
-    Spec s;
+Plan Button(int left, int top, const std::string& caption) {
+    Plan s;
     s.kind = Kind::kButton;
     s.left = left, s.top = top, s.caption = caption;
     return s;
 }
-Spec Box(int left, int top, const std::string& caption, bool value = false) {
-    Spec s;
+Plan Box(int left, int top, const std::string& caption, bool value = false) {
+    Plan s;
     s.kind = Kind::kBox;
     s.left = left, s.top = top, s.width = 120, s.caption = caption, s.value = value;
     return s;
 }
-Spec Static(int left, int top, int width, int height, const std::string& caption) {
-    Spec s;
+Plan Static(int left, int top, int width, int height, const std::string& caption) {
+    Plan s;
     s.kind = Kind::kStatic;
     s.left = left, s.top = top, s.width = width, s.height = height, s.caption = caption;
     return s;
@@ -668,7 +668,7 @@ TEST_F(ButtonsTest, PushTellsTheReceiversNewestFirstThenRaisesActionAndDoesNothi
 }
 
 TEST_F(ButtonsTest, AClickOnAPushButtonRaisesActionUnlessMouseDownTakesIt) {
-    Spec takes = Button(120, 10, "Takes");
+    Plan takes = Button(120, 10, "Takes");
     takes.mouseDown = true;
     ObjectHandle w = OpenWindow({{"Plain", Button(10, 10, "Plain")}, {"Takes", takes}});
     Xdotool(Click(w, 30, 20));
@@ -684,7 +684,7 @@ TEST_F(ButtonsTest, AClickOnAPushButtonRaisesActionUnlessMouseDownTakesIt) {
 }
 
 TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
-    Spec ok = Button(10, 10, "OK"), cancel = Button(100, 10, "Cancel");
+    Plan ok = Button(10, 10, "OK"), cancel = Button(100, 10, "Cancel");
     ok.isDefault = true;
     cancel.isCancel = true;
     ObjectHandle w = OpenWindow(
@@ -768,6 +768,7 @@ TEST_F(ButtonsTest, ValueRaisesActionOnEveryAssignmentOnceThePaneExistsAndNeverB
     ASSERT_NE(checkedPart.Get(), nullptr);
     ASSERT_NE(uncheckedPart.Get(), nullptr);
     EXPECT_EQ(checkBoxGetBoundPart(tick, other.Get()), nullptr);
+    EXPECT_EQ(checkBoxGetBoundPart(tick, nullptr), nullptr);
     EXPECT_EQ(NameOf(checkedPart.Get()), "Sys$CheckBoxAction");
     cbaAddActionNotificationReceiver(checkedPart.Get(), checked.Get());
     cbaAddActionNotificationReceiver(uncheckedPart.Get(), unchecked.Get());
@@ -859,7 +860,7 @@ TEST_F(ButtonsTest, AValueAssignedBeforeThePaneExistsRaisesNothing) {
 }
 
 TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
-    Spec takes = Box(10, 60, "Takes");
+    Plan takes = Box(10, 60, "Takes");
     takes.mouseDown = true;
     ObjectHandle w = OpenWindow({{"Tick", Box(10, 10, "Tick")}, {"Takes", takes}});
     Xdotool(Click(w, 20, 22));
@@ -894,9 +895,9 @@ TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
 
 TEST_F(ButtonsTest, StaticTextLinesArePlacedByTheirAlignmentOnTheScreen) {
     // Three static texts of the same red line, 200 pixels wide, one per alignment.
-    std::vector<std::pair<std::string, Spec>> texts;
+    std::vector<std::pair<std::string, Plan>> texts;
     for (int align = 0; align < 3; ++align) {
-        Spec s = Static(20, 20 + 40 * align, 200, 30, "HHHH");
+        Plan s = Static(20, 20 + 40 * align, 200, 30, "HHHH");
         s.align = align;
         s.color = 0xFF0000;
         s.textSize = 20;
@@ -951,7 +952,7 @@ TEST_F(ButtonsTest, DisabledStaticTextIsDrawnGrey) {
     };
     for (const Case& c : cases) EXPECT_EQ(StaticTextDrawnColor(c.color, c.enabled), c.drawn) << c.color;
 
-    Spec on = Static(20, 20, 200, 30, "HHHH"), off = Static(20, 60, 200, 30, "HHHH");
+    Plan on = Static(20, 20, 200, 30, "HHHH"), off = Static(20, 60, 200, 30, "HHHH");
     on.textSize = off.textSize = 20;
     on.bold = off.bold = true;
     off.enabled = false;
@@ -972,7 +973,7 @@ TEST_F(ButtonsTest, DisabledStaticTextIsDrawnGrey) {
 TEST_F(ButtonsTest, StaticTextLinesAndCaptionChangesReachTheScreen) {
     EXPECT_EQ(SplitStaticTextLines(L"a\r\nb\rc\nd").size(), 4u);
     EXPECT_EQ(SplitStaticTextLines(L"one").size(), 1u);
-    Spec s = Static(20, 20, 200, 60, "");
+    Plan s = Static(20, 20, 200, 60, "");
     s.textSize = 16;
     ObjectHandle w = OpenWindow({{"Lines", s}});
     ObjectHeader* lines = ControlNamed(w, "Lines");
@@ -997,10 +998,10 @@ TEST_F(ButtonsTest, TheMnemonicIsUnderlinedAndADoubledMarkShowsOneAmpersand) {
         const char* caption;
     };
     const Case cases[] = {{"PlainText", "HHH"}, {"MarkedText", "H&HH"}, {"TwoText", "HH"}, {"AmpText", "HH&&"}};
-    std::vector<std::pair<std::string, Spec>> texts;
+    std::vector<std::pair<std::string, Plan>> texts;
     int top = 10;
     for (const Case& c : cases) {
-        Spec s = Static(20, top, 200, 40, c.caption);
+        Plan s = Static(20, top, 200, 40, c.caption);
         s.textSize = 24;
         texts.push_back({c.name, s});
         top += 50;
@@ -1019,8 +1020,8 @@ TEST_F(ButtonsTest, TheMnemonicIsUnderlinedAndADoubledMarkShowsOneAmpersand) {
 }
 
 TEST_F(ButtonsTest, AMultiLineStaticTextWrapsItsWords) {
-    Spec one = Static(20, 20, 120, 100, "IIII IIII IIII IIII IIII IIII IIII IIII");
-    Spec many = one;
+    Plan one = Static(20, 20, 120, 100, "IIII IIII IIII IIII IIII IIII IIII IIII");
+    Plan many = one;
     many.top = 140;
     many.multiLine = true;
     one.textSize = many.textSize = 14;
@@ -1038,7 +1039,7 @@ TEST_F(ButtonsTest, AMultiLineStaticTextWrapsItsWords) {
 }
 
 TEST_F(ButtonsTest, AStaticTextFollowsTheMouseOnlyWhenItsMouseDownTakesTheClick) {
-    Spec takes = Static(20, 60, 150, 30, "Takes");
+    Plan takes = Static(20, 60, 150, 30, "Takes");
     takes.mouseDown = true;
     ObjectHandle w = OpenWindow({{"Passes", Static(20, 20, 150, 30, "Passes")}, {"Takes", takes}});
     Xdotool(Click(w, 30, 30));
@@ -1052,7 +1053,7 @@ TEST_F(ButtonsTest, AStaticTextFollowsTheMouseOnlyWhenItsMouseDownTakesTheClick)
 }
 
 TEST_F(ButtonsTest, TabMovesTheFocusThroughTheButtonsAndCheckBoxesThatTakeIt) {
-    Spec off = Button(10, 40, "Off");
+    Plan off = Button(10, 40, "Off");
     off.enabled = false;
     ObjectHandle w = OpenWindow({{"First", Button(10, 10, "First")},
                                  {"Off", off},
@@ -1072,6 +1073,29 @@ TEST_F(ButtonsTest, TabMovesTheFocusThroughTheButtonsAndCheckBoxesThatTakeIt) {
                                       {"First.GotFocus", false}}),
               "");
     EXPECT_EQ(GetFocus(), PaneHandle(ControlNamed(w, "First")));
+}
+
+TEST_F(ButtonsTest, ANilControlIsReportedAndChangesNothing) {
+    AssertionCapture capture;
+    StringHandle text("x");
+    pbAddActionNotificationReceiver(nullptr, nullptr);
+    pbRemoveActionNotificationReceiver(nullptr, nullptr);
+    pushButtonPush(nullptr);
+    pushButtonCaptionSetter(nullptr, 0, text.Get());
+    pushButtonDefaultSetter(nullptr, 0, 1);
+    EXPECT_EQ(checkBoxValueGetter(nullptr, 0), 0);
+    checkBoxValueSetter(nullptr, 0, 1);
+    EXPECT_EQ(checkBoxGetBoolean(nullptr), 0);
+    checkBoxSetBoolean(nullptr, 1);
+    checkBoxAddDataNotificationReceiver(nullptr, nullptr);
+    checkBoxRemoveDataNotificationReceiver(nullptr, nullptr);
+    EXPECT_EQ(checkBoxGetBoundPart(nullptr, text.Get()), nullptr);
+    cbaAddActionNotificationReceiver(nullptr, nullptr);
+    cbaRemoveActionNotificationReceiver(nullptr, nullptr);
+    staticCaptionSetter(nullptr, 0, text.Get());
+    ASSERT_EQ(capture.Reports().size(), 15u);
+    for (const CapturedReport& r : capture.Reports()) EXPECT_EQ(r.unit, "runctl");
+    EXPECT_TRUE(gEvents.empty());
 }
 
 }  // namespace
