@@ -1098,4 +1098,31 @@ TEST_F(ButtonsTest, ANilControlIsReportedAndChangesNothing) {
     EXPECT_TRUE(gEvents.empty());
 }
 
+TEST_F(ButtonsTest, ButtonsAndCheckBoxesGetTheirFontAndGiveItBackWhenClosed) {
+    int32_t fontsBefore = FontCacheCount();
+    Plan big = Button(10, 10, "Big");
+    big.textSize = 20;
+    ObjectHandle w = OpenWindow({{"Big", big}, {"Tick", Box(10, 50, "Tick")}});
+    auto font = [&](const char* name) {
+        LOGFONTW f = {};
+        HFONT h = reinterpret_cast<HFONT>(SendMessageW(PaneHandle(ControlNamed(w, name)), WM_GETFONT, 0, 0));
+        EXPECT_NE(h, nullptr) << name;
+        if (h) GetObjectW(h, sizeof f, &f);
+        return f;
+    };
+    EXPECT_EQ(font("Big").lfHeight, -20);
+    EXPECT_EQ(font("Big").lfWeight, FW_NORMAL);
+    EXPECT_EQ(font("Tick").lfHeight, -12) << "TextSize 0: the default size";
+    // A style change reaches the native control at once.
+    ObjectHeader* b = ControlNamed(w, "Big");
+    pushButtonFontStyleSetter(b, int32_t(offsetof(PushButtonObject, bold)), 1);
+    EXPECT_EQ(font("Big").lfWeight, FW_BOLD);
+    checkBoxFontStyleSetter(ControlNamed(w, "Tick"), int32_t(offsetof(CheckBoxObject, textSize)), 16);
+    EXPECT_EQ(font("Tick").lfHeight, -16);
+    EXPECT_GT(FontCacheCount(), fontsBefore);
+    RuntimeCloseWindow(w.Get());
+    RunIterations(3);
+    EXPECT_EQ(FontCacheCount(), fontsBefore) << "every font taken was given back";
+}
+
 }  // namespace
