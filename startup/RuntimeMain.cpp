@@ -17,6 +17,9 @@
 #include "ui/SubPane.h"
 #include "ui/KeyboardDispatch.h"
 #include "ui/menubar.h"
+#include "ui/Mnemonic.h"
+#include "ui/PushButton.h"
+#include "ui/StaticText.h"
 #include "ui/win32windows.h"
 #include "ui/window.h"
 
@@ -37,6 +40,9 @@ void InstallWindowLayer() {
     InstallPaneWatchers();
     InstallFocusSeam();
     InstallMenuLayer();
+    InstallMnemonicAccelerators();
+    InstallStaticTextAccelerators();
+    InstallPushButtonKeys();
 }
 
 int SystemScriptFromLanguage(LANGID language) {

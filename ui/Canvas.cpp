@@ -128,6 +128,7 @@ const PaneKind kCanvasKind = {
     PaintCanvas,
     DetachCanvas,
     CanvasFocusChanged,
+    nullptr,
 };
 
 // The class's own CreatePane: the pane over the control's rect, see-through

@@ -187,6 +187,23 @@ void WindowMouseDown(ViewWindow* view, POINT p, bool right, bool, int32_t modifi
     UnlockViewWindow(view);
 }
 
+bool NativePaneMouseDown(Pane* pane, POINT p, bool right, int32_t modifiers) {
+    ViewWindow* view = pane ? pane->view : nullptr;
+    if (!view || view->closing || !view->window || !PaneIsVisible(pane)) return false;
+    gEventModifiers = modifiers;
+    gContextualClick = right;
+    LockViewWindow(view);
+    bool handled = PaneMouseDown(view, pane, p);
+    gContextualClick = false;
+    if (gTracking.view && !ButtonStillHeld()) {
+        POINT cursor;
+        GetCursorPos(&cursor);
+        EndTracking(cursor);
+    }
+    UnlockViewWindow(view);
+    return handled;
+}
+
 void WindowMouseUp(POINT screenPoint) { EndTracking(screenPoint); }
 
 bool MouseTracking() { return gTracking.view != nullptr; }

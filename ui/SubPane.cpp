@@ -48,7 +48,13 @@ void DestroyPane(Pane* pane) {
     DetachDelegate(pane);
     if (pane->parent) Unlink(pane->parent->children, pane);
     if (pane->view) Unlink(pane->view->panes, pane);
-    if (HWND handle = pane->handle.Get()) SetWindowLongPtrW(handle, 0, 0);
+    if (HWND handle = pane->handle.Get()) {
+        // A standard control keeps its own extra bytes; its procedure passes on once the property is gone.
+        if (pane->native)
+            RemovePropW(handle, kPaneProperty);
+        else
+            SetWindowLongPtrW(handle, 0, 0);
+    }
     pane->handle.Reset();
     pane->~Pane();
     PoolFree(pane, sizeof(Pane));
@@ -149,6 +155,7 @@ void DestroyWindowPanes(ViewWindow* view) {
 
 Pane* PaneFromHandle(HWND handle) {
     if (!handle) return nullptr;
+    if (HANDLE native = GetPropW(handle, kPaneProperty)) return static_cast<Pane*>(native);
     wchar_t name[32] = {};
     GetClassNameW(handle, name, 32);
     if (lstrcmpW(name, L"TW_Pane") != 0 && lstrcmpW(name, L"TW_CanvasPane") != 0) return nullptr;

@@ -35,7 +35,16 @@ struct PaneKind {
     void (*detach)(Pane* pane);
     // The pane got or lost the focus (after the control's event).
     void (*focusChanged)(Pane* pane, bool focused);
+    // WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_HSCROLL or WM_VSCROLL about the
+    // pane's own window, which its top-level window offers it first; true
+    // when taken, with the message's result in *result.
+    bool (*notify)(Pane* pane, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 };
+
+// Window properties of a standard control's window: its pane, and the
+// control's own procedure that NativePaneProcedure passes messages on to.
+constexpr const wchar_t* kPaneProperty = L"TWInstance";
+constexpr const wchar_t* kNativeProcedureProperty = L"TWNativeProcedure";
 
 // Pane states, applied to the pane and all its children.
 enum PaneState : int32_t { kPaneEnable = 5, kPaneDisable = 6, kPaneShow = 7, kPaneHide = 8 };
@@ -54,12 +63,19 @@ struct Pane {
     ObjectHeader* control = nullptr;    // the delegate's control: one reference while attached
     const PaneKind* kind = nullptr;
     ObjectHeader* mouseCursor = nullptr;  // borrowed from the control
+    bool native = false;  // a standard control's window: the pane is its TWInstance property
 };
 
 // A pane over the rect in the window, of the kind's window class, shown and
 // enabled; appended to the window's pane list. Nil when the child window
 // could not be made.
 Pane* CreatePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD exStyle);
+// A pane whose window is a standard control of the kind's class, with the
+// style (WS_CHILD and WS_VISIBLE added) and text. The pane is the window's
+// TWInstance property; the control's own procedure is replaced by
+// NativePaneProcedure, which hands everything it does not take to it.
+Pane* CreateNativePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD style, DWORD exStyle,
+                       const wchar_t* text);
 // Visible itself and in all its containers.
 bool PaneIsVisible(const Pane* pane);
 bool PaneContains(const Pane* pane, POINT windowPoint);
@@ -107,5 +123,12 @@ void SetPaneWatchers(const PaneWatchers& watchers);
 
 // The window procedure of TW_Pane and TW_CanvasPane.
 LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+// The procedure that stands in front of a standard control's own: the
+// mouse buttons go to the control's MouseDown first, the focus to the
+// runtime's focus, everything else to the control's own procedure.
+LRESULT CALLBACK NativePaneProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+// The top-level window's offer of a control notification to the pane it
+// concerns (PaneKind::notify); true when taken.
+bool OfferToChildPane(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Fills in the pane watchers with the focus and the mouse tracking.
 void InstallPaneWatchers();

@@ -1,8 +1,15 @@
 // The window procedure of TW_Pane and TW_CanvasPane: painting, and the
-// mouse buttons handed to the window's mouse dispatch. Also what the focus
-// and the mouse tracking do when a pane hides or goes.
+// mouse buttons handed to the window's mouse dispatch; the panes of
+// standard controls with the procedure in front of the control's own, and
+// the control notifications the top-level window offers its panes. Also what the focus and the mouse
+// tracking do when a pane hides or goes.
 #include <windowsx.h>
 
+#include <new>
+
+#include "startup/AssertionReport.h"
+#include "startup/ProcessState.h"
+#include "strings/utility.h"
 #include "ui/Focus.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
@@ -27,6 +34,31 @@ void ForwardButton(Pane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowMouseDown(pane->view, p, right, doubleClick, MouseMessageModifiers(wParam));
 }
 
+// A button of a standard control: its control's MouseDown first; true
+// when the control took the press, which the native control then never sees.
+bool NativeButtonDown(Pane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!pane->view || pane->closing) return false;
+    POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    MapWindowPoints(pane->handle.Get(), pane->view->handle.Get(), &p, 1);
+    bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
+    return NativePaneMouseDown(pane, p, right, MouseMessageModifiers(wParam));
+}
+
+// The window a notification concerns, or nil.
+HWND NotifyingWindow(UINT message, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL: return reinterpret_cast<HWND>(lParam);
+        case WM_NOTIFY: return lParam ? reinterpret_cast<const NMHDR*>(lParam)->hwndFrom : nullptr;
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            return item && item->CtlType != ODT_MENU ? item->hwndItem : nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
 void PaneHidden(Pane* pane) {
     if (pane == FocusPane()) ClearFocus();
 }
@@ -45,6 +77,10 @@ LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
     if (!pane) return DefWindowProcW(handle, message, wParam, lParam);
     switch (message) {
         case WM_PAINT: PaintPane(pane); return 0;
+        case WM_ENABLE:
+            // A pane with its own painting shows its new state (static text greys).
+            if (pane->kind && pane->kind->paint) InvalidateRect(handle, nullptr, FALSE);
+            break;
         case WM_ERASEBKGND: return 1;  // the pane's painting covers it, or what is behind shows through
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -57,6 +93,15 @@ LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
             WindowMouseUp(p);
             return 0;
         }
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_HSCROLL:
+        case WM_VSCROLL: {
+            LRESULT result = 0;  // a standard control inside a container pane
+            if (OfferToChildPane(message, wParam, lParam, &result)) return result;
+            break;
+        }
         case WM_NCDESTROY:
             // The top-level window went first and took its children with it.
             pane->handle.Release();
@@ -65,4 +110,71 @@ LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         default: break;
     }
     return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+Pane* CreateNativePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD style, DWORD exStyle,
+                       const wchar_t* text) {
+    if (!view || !view->handle.Get()) {
+        RuntimeAssertionReport(0, 0, "pane", __LINE__, "No owner", nullptr);
+        return nullptr;
+    }
+    HWND handle = CreateWindowExW(exStyle, kind->className, text ? text : L"",
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, view->handle.Get(), nullptr,
+                                  gInstance, nullptr);
+    if (!handle) return nullptr;
+    void* block = PoolAlloc(sizeof(Pane), false);
+    Pane* pane = new (block) Pane;
+    pane->handle.Reset(handle);
+    pane->rect = rect;
+    pane->view = view;
+    pane->kind = kind;
+    pane->native = true;
+    SetPropW(handle, kPaneProperty, pane);
+    LONG_PTR own = SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NativePaneProcedure));
+    SetPropW(handle, kNativeProcedureProperty, reinterpret_cast<HANDLE>(own));
+    view->panes.push_back(pane);
+    return pane;
+}
+
+LRESULT CALLBACK NativePaneProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto own = reinterpret_cast<WNDPROC>(GetPropW(handle, kNativeProcedureProperty));
+    if (!own) return DefWindowProcW(handle, message, wParam, lParam);
+    Pane* pane = static_cast<Pane*>(GetPropW(handle, kPaneProperty));
+    if (message == WM_NCDESTROY) {
+        // The top-level window went first and took its children with it.
+        if (pane) pane->handle.Release();
+        RemovePropW(handle, kPaneProperty);
+        RemovePropW(handle, kNativeProcedureProperty);
+        SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        return CallWindowProcW(own, handle, message, wParam, lParam);
+    }
+    if (!pane || pane->closing) return CallWindowProcW(own, handle, message, wParam, lParam);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            if (NativeButtonDown(pane, message, wParam, lParam)) return 0;
+            // A MouseDown handler may have closed the control or its window.
+            if (!IsWindow(handle) || GetPropW(handle, kPaneProperty) != pane || pane->closing) return 0;
+            // A quick second click presses the control again rather than being a double click.
+            if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+            break;
+        case WM_SETFOCUS: {
+            LRESULT result = CallWindowProcW(own, handle, message, wParam, lParam);
+            if (GetPropW(handle, kPaneProperty) == pane && !pane->closing && FocusPane() != pane) GiveFocus(pane);
+            return result;
+        }
+        default: break;
+    }
+    return CallWindowProcW(own, handle, message, wParam, lParam);
+}
+
+bool OfferToChildPane(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    Pane* pane = PaneFromHandle(NotifyingWindow(message, lParam));
+    if (!pane || pane->closing || !pane->kind || !pane->kind->notify) return false;
+    PaneLock lock(pane);
+    LRESULT ignored = 0;
+    return pane->kind->notify(pane, message, wParam, lParam, result ? result : &ignored);
 }

@@ -358,6 +358,7 @@ void HandleDestroyed(ViewWindow* view) {
 LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     ViewWindow* view = ViewFromHandle(handle);
     if (!view || !view->window) return DefWindowProcW(handle, message, wParam, lParam);
+    LRESULT result = 0;
     switch (message) {
         case WM_CLOSE: CloseRuntimeWindow(view->window); return 0;
         case WM_PAINT: PaintView(view); return 0;
@@ -369,6 +370,13 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
                 ChooseMenuItem(LOWORD(wParam));
                 return 0;
             }
+            if (OfferToChildPane(message, wParam, lParam, &result)) return result;
+            break;
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (OfferToChildPane(message, wParam, lParam, &result)) return result;
             break;
         case WM_INITMENU: UpdateMenusForFrontWindow(); return 0;
         case WM_ENTERSIZEMOVE: view->inSizeMove = true; break;
