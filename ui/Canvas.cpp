@@ -128,6 +128,8 @@ const PaneKind kCanvasKind = {
     PaintCanvas,
     DetachCanvas,
     CanvasFocusChanged,
+    nullptr,
+    nullptr,
 };
 
 // The class's own CreatePane: the pane over the control's rect, see-through

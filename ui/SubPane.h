@@ -35,6 +35,12 @@ struct PaneKind {
     void (*detach)(Pane* pane);
     // The pane got or lost the focus (after the control's event).
     void (*focusChanged)(Pane* pane, bool focused);
+    // Enables the menu items the focused pane serves itself (an edit field's
+    // cut, copy, paste), before its control's EnableMenuItems is raised.
+    void (*enableMenuCommands)(Pane* pane);
+    // A menu command no handler took while the pane has the focus; true when
+    // the pane performed it.
+    bool (*menuCommand)(Pane* pane, StringValue* itemName);
 };
 
 // Pane states, applied to the pane and all its children.
