@@ -69,7 +69,15 @@ struct ControlSetup {
     std::function<void(Packed&)> properties;  // more of the layout
     bool mouseDown = false;                   // MouseDown's result
     std::string consumes;                     // KeyDown consumes these characters
+    bool answers = false;                     // TextChange appends "!", ValueChanged above 0 sets 0
+    bool closes = false;                      // ValueChanged and TextChange close the window
 };
+
+void CloseTheWindowOf(ObjectHeader* c) {
+    ObjectHandle window = ObjectHandle::Adopt(controlWindowGetter(c, 0));
+    Record(NameOf(c) + ".closes its window");
+    RuntimeCloseWindow(window.Get());
+}
 std::map<std::string, ControlSetup> gSetups;
 std::vector<std::string> gCreate;
 
@@ -86,7 +94,10 @@ void __cdecl ControlSetWindow(ObjectHeader*, ObjectHeader*) {}
 int32_t __cdecl ControlIndex(ObjectHeader*) { return -1; }
 
 void __cdecl ValueChanged(ObjectHeader* c) {
-    Record(NameOf(c) + ".ValueChanged " + std::to_string(scrollerPropGetter(c, kScrollerValue)));
+    int32_t value = scrollerPropGetter(c, kScrollerValue);
+    Record(NameOf(c) + ".ValueChanged " + std::to_string(value));
+    if (gSetups[NameOf(c)].answers && value > 0) scrollerPropSetter(c, kScrollerValue, 0);
+    if (gSetups[NameOf(c)].closes) CloseTheWindowOf(c);
 }
 void __cdecl GotFocus(ObjectHeader* c) { Record(NameOf(c) + ".GotFocus"); }
 void __cdecl LostFocus(ObjectHeader* c) { Record(NameOf(c) + ".LostFocus"); }
@@ -104,6 +115,11 @@ bool __cdecl EditKeyDown(ObjectHeader* c, StringValue* key) {
 void __cdecl TextChange(ObjectHeader* c) {
     StringHandle text = StringHandle::Adopt(editTextGetter(c, 0));
     Record(NameOf(c) + ".TextChange " + Text(text.Get()));
+    if (gSetups[NameOf(c)].answers) {
+        StringHandle answer = StringHandle::Adopt(StringMakeC((Text(text.Get()) + "!").c_str()));
+        editTextSetter(c, 0, answer.Get());
+    }
+    if (gSetups[NameOf(c)].closes) CloseTheWindowOf(c);
 }
 void __cdecl SelChange(ObjectHeader* c) { Record(NameOf(c) + ".SelChange"); }
 void __cdecl EditEnableMenuItems(ObjectHeader* c) { Record(NameOf(c) + ".EnableMenuItems"); }
@@ -467,6 +483,63 @@ TEST_F(SliderEditTest, WithoutAPaneTheSettersOnlyStore) {
     EXPECT_TRUE(gEvents.empty());
 }
 
+TEST_F(SliderEditTest, AChangeMadeInsideTheHandlersRaisesNothingMore) {
+    ControlSetup slider = SliderAt(20, 40, 304, 28, ScaleSlider);
+    slider.answers = true;
+    ControlSetup edit = EditAt(20, 100, 120, 24);
+    edit.answers = true;
+    ObjectHandle w = OpenWindow({{"Answering", slider}, {"Echo", edit}});
+    ObjectHeader* s = Named(w, "Answering");
+    gEvents.clear();
+    scrollerPropSetter(s, kScrollerValue, 25);
+    EXPECT_EQ(gEvents, std::vector<std::string>{"Answering.ValueChanged 25"});
+    EXPECT_EQ(scrollerPropGetter(s, kScrollerValue), 0) << "the handler's own change took effect";
+    ObjectHeader* e = Named(w, "Echo");
+    RuntimeSetFocus(e);
+    RunIterations(3);
+    gEvents.clear();
+    TypeKeys("5");
+    EXPECT_EQ(TextOf(e), "5!");
+    EXPECT_EQ(Starting("Echo.TextChange"), std::vector<std::string>{"Echo.TextChange 5"}) << Joined();
+}
+
+// The native control sends its notice from inside its own handling of the
+// key: the window a handler closes goes only after that has returned.
+TEST_F(SliderEditTest, AHandlerMayCloseTheWindowWhileTheControlHandlesTheKey) {
+    struct Case {
+        const char* name;
+        ControlSetup setup;
+        const char* keys;
+        std::vector<std::string> expected;  // then the close; nothing of the second key
+    };
+    ControlSetup slider = SliderAt(20, 40, 304, 28, ScaleSlider);
+    slider.closes = true;
+    ControlSetup edit = EditAt(20, 40, 120, 24);
+    edit.closes = true;
+    const Case cases[] = {
+        {"ClosingSlider", slider, "Right Right", {"ClosingSlider.ValueChanged -99"}},
+        {"ClosingEdit", edit, "7 8", {"ClosingEdit.KeyDown 7", "ClosingEdit.SelChange", "ClosingEdit.TextChange 7"}}};
+    for (const Case& c : cases) {
+        gEvents.clear();
+        gSetups.clear();
+        gCreate.clear();
+        ObjectHandle w = OpenWindow({{c.name, c.setup}});
+        ObjectHeader* control = Named(w, c.name);
+        ObjectHandle held = ObjectHandle::Borrow(control);
+        RuntimeSetFocus(control);
+        RunIterations(3);
+        gEvents.clear();
+        TypeKeys(c.keys);
+        std::string prefix = std::string(c.name) + ".";
+        std::vector<std::string> expected = c.expected;
+        expected.push_back(prefix + "closes its window");
+        EXPECT_EQ(Starting(prefix), expected) << Joined();
+        EXPECT_EQ(AsWindow(w.Get())->native, nullptr) << "closed once the control's code returned";
+        EXPECT_EQ(AsControl(control)->pane, nullptr);
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+    }
+}
+
 // A real drag of the thumb: without LiveScroll one ValueChanged at the
 // release; with it one per move; a MouseDown that takes the press keeps the
 // thumb where it is and gets the MouseUp.
@@ -579,8 +652,11 @@ TEST_F(SliderEditTest, JapaneseTextIsSetAndReadBackIntact) {
     ObjectHandle w = OpenWindow({{"Name", EditAt(20, 20, 200, 24)}});
     ObjectHeader* e = Named(w, "Name");
     StringHandle text = StringHandle::Adopt(StringMakeC(japanese.c_str(), kEncodingUTF8));
+    gEvents.clear();
     editTextSetter(e, 0, text.Get());
     EXPECT_EQ(TextOf(e), japanese);
+    // The control reports a text given by the program, as one typed.
+    EXPECT_EQ(gEvents, std::vector<std::string>{"Name.TextChange " + japanese});
     wchar_t units[64] = {};
     GetWindowTextW(Native(e), units, 64);
     EXPECT_EQ(std::wstring(units), std::wstring(L"\u8DEF\u7DDA\u56F3 km 12.5 \u304B\u306A"));
@@ -726,7 +802,7 @@ protected:
 
 TEST_F(EditMenuTest, CutAndCopyAreEnabledOnlyWithASelectionAndPasteOnlyWithClipboardText) {
     ObjectHandle w = OpenWindow({{"Source", EditAt(20, 20, 160, 24)}, {"Target", EditAt(20, 60, 160, 24)},
-                                 {"Locked", EditAt(20, 100, 160, 24)}});
+                                 {"Locked", EditAt(20, 100, 160, 24)}, {"Secret", EditAt(20, 140, 160, 24)}});
     HWND window = Handle(w);
     ASSERT_NE(GetMenu(window), nullptr);
     ObjectHeader* source = Named(w, "Source");
@@ -736,6 +812,13 @@ TEST_F(EditMenuTest, CutAndCopyAreEnabledOnlyWithASelectionAndPasteOnlyWithClipb
     editTextSetter(source, 0, number.Get());
     editTextSetter(locked, 0, number.Get());
     editFlagSetter(locked, int32_t(offsetof(EditFieldObject, readOnly)), 1);
+    ObjectHeader* secret = Named(w, "Secret");
+    editFlagSetter(secret, int32_t(offsetof(EditFieldObject, password)), 1);
+    editTextSetter(secret, 0, number.Get());
+    ASSERT_EQ(TextOf(secret), "4711") << "the password field keeps the real text";
+    EXPECT_EQ(SendMessageW(Native(secret), EM_GETPASSWORDCHAR, 0, 0), '*');
+    ASSERT_EQ(TextOf(source), "4711");
+    ASSERT_EQ(TextOf(locked), "4711");
     struct Case {
         ObjectHeader* field;
         int32_t selStart, selLength;
@@ -749,6 +832,8 @@ TEST_F(EditMenuTest, CutAndCopyAreEnabledOnlyWithASelectionAndPasteOnlyWithClipb
         {target, 0, 0, true, "Paste"},
         {locked, 0, 4, true, "Copy"},
         {locked, 0, 0, true, ""},
+        {secret, 0, 4, false, "Clear"},
+        {secret, 0, 4, true, "Paste Clear"},
     };
     for (const Case& c : cases) {
         if (c.clipboard) {
