@@ -44,6 +44,7 @@ extern "C" void editFlagSetter(ObjectHeader* edit, int32_t field, int32_t value)
 extern "C" int32_t editSelectionGetter(ObjectHeader* edit, int32_t selector);
 extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_t value);
 extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t);
+extern "C" void editAppearanceSetter(ObjectHeader* edit, int32_t field, int32_t value);
 
 namespace {
 
@@ -65,6 +66,7 @@ enum { kEditKeyDownAt = 7, kEditGotFocusAt, kEditLostFocusAt, kEditMouseDownAt, 
 // What a control of the scenario is, by class name.
 struct ControlSetup {
     bool slider = true;
+    bool scrollBar = false;  // a ScrollBar rather than a Slider
     int left = 0, top = 0, width = 0, height = 0;
     std::function<void(Packed&)> properties;  // more of the layout
     bool mouseDown = false;                   // MouseDown's result
@@ -124,11 +126,12 @@ void __cdecl TextChange(ObjectHeader* c) {
 void __cdecl SelChange(ObjectHeader* c) { Record(NameOf(c) + ".SelChange"); }
 void __cdecl EditEnableMenuItems(ObjectHeader* c) { Record(NameOf(c) + ".EnableMenuItems"); }
 
-ClassRecord* ControlClass(const std::string& name, bool slider) {
+ClassRecord* ControlClass(const std::string& name, bool slider, bool scrollBar = false) {
     static std::map<std::string, ClassRecord*> made;
     ClassRecord*& c = made[name];
     if (c) return c;
-    c = ModuleSubclass(slider ? SliderDefinition() : EditFieldDefinition(), name.c_str(), 8, 1);
+    ObjectDefinition* base = scrollBar ? ScrollBarDefinition() : slider ? SliderDefinition() : EditFieldDefinition();
+    c = ModuleSubclass(base, name.c_str(), 8, 1);
     MethodEntry* table = RuntimeNewVtable(4);
     table[0] = {nullptr, nullptr};
     table[1] = {reinterpret_cast<void*>(&ControlLayout), StringMakeC("_Layout")};
@@ -170,7 +173,8 @@ void __cdecl WinLayout(ObjectHeader* w) {
 }
 void __cdecl WinCreateControls(ObjectHeader* w) {
     for (const std::string& name : gCreate) {
-        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, ControlClass(name, gSetups[name].slider)));
+        const ControlSetup& setup = gSetups[name];
+        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, ControlClass(name, setup.slider, setup.scrollBar)));
         WindowAddControl(w, c.Get());
     }
 }
@@ -252,6 +256,13 @@ std::vector<std::string> Starting(const std::string& prefix) {
     std::vector<std::string> out;
     for (const std::string& e : gEvents)
         if (e.compare(0, prefix.size(), prefix) == 0) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> Without(const std::vector<std::string>& events, const std::string& part) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+        if (e.find(part) == std::string::npos) out.push_back(e);
     return out;
 }
 
@@ -616,6 +627,42 @@ TEST_F(SliderEditTest, EachArrowKeyPressReportsOnce) {
     }
 }
 
+TEST_F(SliderEditTest, AScrollBarSharesTheAccessorsAndMovesByItsSteps) {
+    ControlSetup bar = SliderAt(20, 40, 240, 20, ScaleSlider);
+    bar.scrollBar = true;
+    ControlSetup upright = SliderAt(300, 20, 20, 200, ScaleSlider);
+    upright.scrollBar = true;
+    ObjectHandle w = OpenWindow({{"Bar", bar}, {"UprightBar", upright}});
+    ObjectHeader* b = Named(w, "Bar");
+    HWND native = Native(b);
+    ASSERT_NE(native, nullptr);
+    wchar_t cls[64] = {};
+    GetClassNameW(native, cls, 64);
+    EXPECT_EQ(lstrcmpiW(cls, L"ScrollBar"), 0);
+    EXPECT_EQ(GetWindowLongW(native, GWL_STYLE) & SBS_VERT, SBS_HORZ);
+    EXPECT_EQ(GetWindowLongW(Native(Named(w, "UprightBar")), GWL_STYLE) & SBS_VERT, SBS_VERT);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(native, SB_CTL, &info);
+    EXPECT_EQ(info.nMin, -200);
+    EXPECT_EQ(info.nMax, 50);
+    EXPECT_EQ(info.nPos, -100);
+    EXPECT_EQ(scrollerPropGetter(b, kScrollerValue), -100);
+    EXPECT_EQ(scrollerPropGetter(b, kScrollerPageStep), 20) << "kept by the control";
+    // A real click on each arrow: one line step each way, reported once.
+    HWND window = Handle(w);
+    gEvents.clear();
+    Xdotool("mousemove " + ScreenPoint(window, 20 + 240 - 6, 50) + " sleep 0.2 click 1 sleep 0.3 mousemove " +
+            ScreenPoint(window, 26, 50) + " sleep 0.2 click 1 sleep 0.3 click 1 sleep 0.3");
+    EXPECT_EQ(Starting("Bar.ValueChanged"),
+              (std::vector<std::string>{"Bar.ValueChanged -99", "Bar.ValueChanged -100", "Bar.ValueChanged -101"}))
+        << Joined();
+    scrollerPropSetter(b, kScrollerValue, 7);
+    GetScrollInfo(native, SB_CTL, &info);
+    EXPECT_EQ(info.nPos, 7);
+}
+
 // ---- Edit field -------------------------------------------------------------------------------------
 
 TEST_F(SliderEditTest, TypedTextIsReadBackWithOneTextChangePerKey) {
@@ -706,6 +753,103 @@ TEST_F(SliderEditTest, AKeyDownThatReturnsTrueKeepsTheKeyFromTheField) {
     EXPECT_EQ(TextOf(e), "12") << Joined();
     EXPECT_EQ(Starting("Digits.KeyDown"),
               (std::vector<std::string>{"Digits.KeyDown 1", "Digits.KeyDown x", "Digits.KeyDown 2"}));
+}
+
+TEST_F(SliderEditTest, TheFieldsStylesFollowItsProperties) {
+    struct Case {
+        const char* name;
+        std::function<void(Packed&)> properties;
+        LONG styleSet, styleClear, exStyleSet;
+    };
+    const Case cases[] = {
+        {"Plain", nullptr, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE},
+        {"Borderless", [](Packed& p) { p.Bool(kEditBorder, false); }, ES_AUTOHSCROLL, ES_MULTILINE, 0},
+        {"Lines", [](Packed& p) { p.Bool(kEditMultiLine, true); }, ES_MULTILINE | ES_NOHIDESEL, ES_AUTOHSCROLL,
+         WS_EX_CLIENTEDGE},
+        {"Wide", [](Packed& p) { p.Bool(kEditMultiLine, true).Bool(kEditScrollBarHorizontal, true); },
+         ES_MULTILINE | ES_AUTOHSCROLL, 0, WS_EX_CLIENTEDGE},
+        {"Singly", [](Packed& p) { p.Bool(kEditScrollBarVertical, true).Bool(kEditScrollBarHorizontal, true); },
+         ES_AUTOHSCROLL, ES_MULTILINE, WS_EX_CLIENTEDGE},
+    };
+    std::vector<std::pair<std::string, ControlSetup>> controls;
+    int top = 10;
+    for (const Case& c : cases) {
+        controls.push_back({c.name, EditAt(10, top, 200, 40, c.properties)});
+        top += 50;
+    }
+    ObjectHandle w = OpenWindow(controls);
+    for (const Case& c : cases) {
+        HWND edit = Native(Named(w, c.name));
+        ASSERT_NE(edit, nullptr) << c.name;
+        LONG style = GetWindowLongW(edit, GWL_STYLE), exStyle = GetWindowLongW(edit, GWL_EXSTYLE);
+        EXPECT_EQ(style & c.styleSet, c.styleSet) << c.name;
+        EXPECT_EQ(style & c.styleClear, 0) << c.name;
+        EXPECT_EQ(exStyle & WS_EX_CLIENTEDGE, c.exStyleSet) << c.name;
+    }
+}
+
+TEST_F(SliderEditTest, LimitTextAndColoursReachTheControl) {
+    ObjectHandle w = OpenWindow({{"Short", EditAt(20, 20, 160, 30, [](Packed& p) {
+                                      p.Int(kEditLimitText, 3).Color(kEditBackColor, 0x0000FF).Color(kEditTextColor, 0xFF0000);
+                                  })}});
+    ObjectHeader* e = Named(w, "Short");
+    RuntimeSetFocus(e);
+    RunIterations(3);
+    gEvents.clear();
+    TypeKeys("1 2 3 4 5");
+    EXPECT_EQ(TextOf(e), "123") << Joined();
+    // Each change is reported; the control also reports the refused keys
+    // (Wine's rich edit sends its change notice for them), with the same text.
+    std::vector<std::string> texts;
+    for (const std::string& t : Starting("Short.TextChange"))
+        if (texts.empty() || texts.back() != t) texts.push_back(t);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Short.TextChange 1", "Short.TextChange 12", "Short.TextChange 123"}));
+    // On the screen: the blue ground, and the red text on it.
+    HWND window = Handle(w);
+    UpdateWindow(Native(e));
+    EXPECT_EQ(ScreenPixel(window, 170, 44), RGB(0, 0, 255)) << "right of the text";
+    int red = 0;
+    for (int y = 22; y < 48; ++y)
+        for (int x = 22; x < 60; ++x) {
+            COLORREF c = ScreenPixel(window, x, y);
+            red += GetRValue(c) > 160 && GetGValue(c) < 80 && GetBValue(c) < 120;
+        }
+    EXPECT_GT(red, 10) << "pixels of the red digits";
+    // A colour given later reaches the control at once.
+    editAppearanceSetter(e, int32_t(offsetof(EditFieldObject, backColor)), 0x00FF00);
+    RunIterations(3);
+    UpdateWindow(Native(e));
+    EXPECT_EQ(ScreenPixel(window, 170, 44), RGB(0, 255, 0));
+}
+
+TEST_F(SliderEditTest, TabStaysInAMultiLineFieldThatAcceptsTabsAndLeavesAnyOther) {
+    ObjectHandle w = OpenWindow({{"Sheet", EditAt(20, 20, 200, 60, [](Packed& p) {
+                                      p.Bool(kEditMultiLine, true).Bool(kEditAcceptTabs, true);
+                                  })},
+                                 {"Line", EditAt(20, 100, 200, 24)}, {"Next", EditAt(20, 140, 200, 24)}});
+    ObjectHeader* sheet = Named(w, "Sheet");
+    ObjectHeader* line = Named(w, "Line");
+    ObjectHeader* next = Named(w, "Next");
+    RuntimeSetFocus(sheet);
+    RunIterations(3);
+    TypeKeys("1 Tab 2");
+    EXPECT_EQ(TextOf(sheet), "1\t2");
+    EXPECT_EQ(GetFocus(), Native(sheet));
+    RuntimeSetFocus(line);
+    RunIterations(3);
+    gEvents.clear();
+    TypeKeys("1 Tab 2");
+    EXPECT_EQ(TextOf(line), "1");
+    EXPECT_EQ(TextOf(next), "2");
+    EXPECT_EQ(GetFocus(), Native(next));
+    EXPECT_EQ(CompareEvents(Without(gEvents, "SelChange"), {{"Line.KeyDown 1", false},
+                                                            {"Line.TextChange 1", false},
+                                                            {"Line.KeyDown \t", false},
+                                                            {"Line.LostFocus", false},
+                                                            {"Next.GotFocus", false},
+                                                            {"Next.KeyDown 2", false},
+                                                            {"Next.TextChange 2", false}}),
+              "");
 }
 
 TEST_F(SliderEditTest, ClicksMoveTheFocusBetweenFieldsWithTheirEvents) {
