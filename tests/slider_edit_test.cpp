@@ -128,7 +128,8 @@ void __cdecl EditEnableMenuItems(ObjectHeader* c) { Record(NameOf(c) + ".EnableM
 
 ClassRecord* ControlClass(const std::string& name, bool slider, bool scrollBar = false) {
     static std::map<std::string, ClassRecord*> made;
-    ClassRecord*& c = made[name];
+    // A name may stand for a slider in one test and an edit field in another.
+    ClassRecord*& c = made[name + (scrollBar ? "/bar" : slider ? "/slider" : "/edit")];
     if (c) return c;
     ObjectDefinition* base = scrollBar ? ScrollBarDefinition() : slider ? SliderDefinition() : EditFieldDefinition();
     c = ModuleSubclass(base, name.c_str(), 8, 1);
@@ -762,13 +763,13 @@ TEST_F(SliderEditTest, TheFieldsStylesFollowItsProperties) {
         LONG styleSet, styleClear, exStyleSet;
     };
     const Case cases[] = {
-        {"Plain", nullptr, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE},
-        {"Borderless", [](Packed& p) { p.Bool(kEditBorder, false); }, ES_AUTOHSCROLL, ES_MULTILINE, 0},
-        {"Lines", [](Packed& p) { p.Bool(kEditMultiLine, true); }, ES_MULTILINE | ES_NOHIDESEL, ES_AUTOHSCROLL,
+        {"PlainField", nullptr, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE},
+        {"BorderlessField", [](Packed& p) { p.Bool(kEditBorder, false); }, ES_AUTOHSCROLL, ES_MULTILINE, 0},
+        {"LinesField", [](Packed& p) { p.Bool(kEditMultiLine, true); }, ES_MULTILINE | ES_NOHIDESEL, ES_AUTOHSCROLL,
          WS_EX_CLIENTEDGE},
-        {"Wide", [](Packed& p) { p.Bool(kEditMultiLine, true).Bool(kEditScrollBarHorizontal, true); },
+        {"WideField", [](Packed& p) { p.Bool(kEditMultiLine, true).Bool(kEditScrollBarHorizontal, true); },
          ES_MULTILINE | ES_AUTOHSCROLL, 0, WS_EX_CLIENTEDGE},
-        {"Singly", [](Packed& p) { p.Bool(kEditScrollBarVertical, true).Bool(kEditScrollBarHorizontal, true); },
+        {"SinglyField", [](Packed& p) { p.Bool(kEditScrollBarVertical, true).Bool(kEditScrollBarHorizontal, true); },
          ES_AUTOHSCROLL, ES_MULTILINE, WS_EX_CLIENTEDGE},
     };
     std::vector<std::pair<std::string, ControlSetup>> controls;
