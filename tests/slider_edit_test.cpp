@@ -912,8 +912,8 @@ protected:
         RuntimeMenuItemDefaultConstructor(bar_.Get());
         ObjectHandle title = MenuItemNamed("EditMenu", "Edit", nullptr);
         RuntimeMenuItemAppend(bar_.Get(), title.Get());
-        const char* items[][3] = {{"EditUndo", "Undo", "Z"}, {"EditCut", "Cut", "X"}, {"EditCopy", "Copy", "C"},
-                                  {"EditPaste", "Paste", "V"}, {"EditClear", "Clear", nullptr}};
+        const char* items[][3] = {{"EditUndo", "&Undo", "Z"}, {"EditCut", "Cu&t", "X"}, {"EditCopy", "&Copy", "C"},
+                                  {"EditPaste", "&Paste", "V"}, {"EditClear", "C&lear", nullptr}};
         for (auto& i : items) {
             ObjectHandle item = MenuItemNamed(i[0], i[1], i[2]);
             RuntimeMenuItemAppend(title.Get(), item.Get());
@@ -935,13 +935,14 @@ protected:
         return out;
     }
     // Opens the Edit menu with a real click, which runs the enabling pass,
-    // and closes it again with Escape.
-    void OpenAndCloseTheMenu(HWND window) {
+    // then types the keys (Escape Escape closes it again).
+    void OpenTheMenuAndType(HWND window, const char* keys = "Escape sleep 0.2 key Escape") {
         RECT title = {};
         ASSERT_TRUE(GetMenuItemRect(window, MenuBarHandle(bar_.Get()), 0, &title));
         std::string at = std::to_string((title.left + title.right) / 2) + " " + std::to_string((title.top + title.bottom) / 2);
-        Xdotool("mousemove " + at + " sleep 0.2 click 1 sleep 0.8 key Escape sleep 0.2 key Escape sleep 0.2");
+        Xdotool("mousemove " + at + " sleep 0.2 click 1 sleep 0.8 key " + keys + " sleep 0.2");
     }
+    void OpenAndCloseTheMenu(HWND window) { OpenTheMenuAndType(window); }
     ObjectHandle bar_;
 };
 
@@ -1038,6 +1039,33 @@ TEST_F(EditMenuTest, ControlCAndControlVCopyAndPasteThroughTheMenu) {
     // Undo puts it back.
     TypeKeys("ctrl+z");
     EXPECT_EQ(TextOf(source), "25.7");
+}
+
+TEST_F(EditMenuTest, ClearAndPasteChosenInTheOpenMenu) {
+    ObjectHandle w = OpenWindow({{"Source", EditAt(20, 20, 160, 24)}});
+    ObjectHeader* source = Named(w, "Source");
+    StringHandle number("4711");
+    editTextSetter(source, 0, number.Get());
+    RuntimeSetFocus(source);
+    editSelectionSetter(source, 0, 0);
+    editSelectionSetter(source, 1, 2);
+    RunIterations(3);
+    gEvents.clear();
+    OpenTheMenuAndType(Handle(w), "l");  // C&lear
+    EXPECT_EQ(TextOf(source), "11");
+    EXPECT_EQ(Starting("Source.TextChange"), std::vector<std::string>{"Source.TextChange 11"}) << Joined();
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, 3 * sizeof(wchar_t));
+    memcpy(GlobalLock(data), L"99", 3 * sizeof(wchar_t));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+    gEvents.clear();
+    OpenTheMenuAndType(Handle(w), "p");  // &Paste
+    EXPECT_EQ(TextOf(source), "9911");
+    EXPECT_EQ(Starting("Source.TextChange"), std::vector<std::string>{"Source.TextChange 9911"}) << Joined();
+    EXPECT_EQ(Count("Source.KeyDown"), 0u) << "the menu took the keys";
 }
 
 }  // namespace
