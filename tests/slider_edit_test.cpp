@@ -107,7 +107,7 @@ bool __cdecl MouseDown(ObjectHeader* c, int32_t x, int32_t y) {
     Record(NameOf(c) + ".MouseDown" + Point(x, y));
     return gSetups[NameOf(c)].mouseDown;
 }
-void __cdecl MouseDrag(ObjectHeader*, int32_t, int32_t) {}
+void __cdecl MouseDrag(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseDrag" + Point(x, y)); }
 void __cdecl MouseUp(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseUp" + Point(x, y)); }
 bool __cdecl EditKeyDown(ObjectHeader* c, StringValue* key) {
     std::string k = Text(key);
@@ -587,9 +587,11 @@ TEST_F(SliderEditTest, ADraggedThumbReportsOnceAtTheReleaseWithoutLiveScroll) {
             EXPECT_EQ(changes, 0u) << Joined();
             ASSERT_FALSE(gEvents.empty());
             EXPECT_EQ(gEvents.front(), "Scale.MouseDown" + Point(x, y));
-            EXPECT_EQ(gEvents.back().substr(0, 13), "Scale.MouseUp");
+            EXPECT_EQ(gEvents.back(), "Scale.MouseUp" + Point(x + 60, y));
+            EXPECT_GE(Count("Scale.MouseDrag" + Point(x + 60, y)), 1u) << "the drag followed the pointer";
         } else if (!c.live) {
             EXPECT_GT(position, -100) << "the thumb moved right";
+            EXPECT_EQ(Count("Scale.MouseDrag"), 0u) << "the trackbar had the press";
             EXPECT_EQ(changes, 1u) << Joined();
             EXPECT_EQ(Starting("Scale.ValueChanged"),
                       std::vector<std::string>{"Scale.ValueChanged " + std::to_string(position)});
