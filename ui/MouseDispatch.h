@@ -18,6 +18,12 @@ void WindowMouseDown(ViewWindow* view, POINT point, bool right, bool doubleClick
 // the tracking when it returns true. False when the control did not take
 // it: the native control's own procedure then has the press.
 bool NativePaneMouseDown(Pane* pane, POINT point, bool right, int32_t modifiers);
+// A press on a standard control's own window (a trackbar, a rich edit):
+// the control's MouseDown, with its pane and window locked; true starts the
+// tracking, and the native control must not see the press. True also when
+// the window went inside the handler. The point is in the window's client
+// coordinates.
+bool NativeControlMouseDown(Pane* pane, POINT windowPoint, bool right, int32_t modifiers);
 // A button came up anywhere: the tracking pane gets its MouseUp.
 void WindowMouseUp(POINT screenPoint);
 // The main loop's hooks: whether a pane tracks the button, and the poll.
