@@ -189,10 +189,7 @@ void WindowMouseDown(ViewWindow* view, POINT p, bool right, bool, int32_t modifi
 
 bool NativePaneMouseDown(Pane* pane, POINT p, bool right, int32_t modifiers) {
     ViewWindow* view = pane ? pane->view : nullptr;
-    if (!view || view->closing || !view->window || !PaneIsVisible(pane)) return false;
-bool NativeControlMouseDown(Pane* pane, POINT p, bool right, int32_t modifiers) {
-    ViewWindow* view = pane ? pane->view : nullptr;
-    if (!view || view->closing || pane->closing || !view->window) return false;
+    if (!view || view->closing || pane->closing || !view->window || !PaneIsVisible(pane)) return false;
     gEventModifiers = modifiers;
     gContextualClick = right;
     LockViewWindow(view);

@@ -98,7 +98,7 @@ LRESULT NativeControlDefault(NativePane* state, HWND handle, UINT message, WPARA
             bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
             // Taken by MouseDown: the native control never sees the press.
             HoldPaneUntilIdle(pane);
-            if (NativeControlMouseDown(pane, p, right, MouseMessageModifiers(wParam))) return 0;
+            if (NativePaneMouseDown(pane, p, right, MouseMessageModifiers(wParam))) return 0;
             break;
         }
         case WM_SETFOCUS: {
