@@ -14,12 +14,14 @@
 #include "orvane/exports.h"
 #include "strings/string.h"
 
-// A big-endian u16 property index, then the value (b: 1 byte, i: 4 bytes
-// big-endian, s: u32 length and the bytes).
+// A big-endian u16 property index, then the value (b: 1 byte, c: 3 bytes,
+// i: 4 bytes big-endian, s: u32 length and the bytes).
 class Packed {
 public:
     Packed& Bool(int index, bool v) { return Index(index).Byte(v ? 1 : 0); }
     Packed& Int(int index, int32_t v) { return Index(index).U32(uint32_t(v)); }
+    // A colour value: three bytes, red first.
+    Packed& Color(int index, uint32_t rgb) { return Index(index).Byte(int(rgb >> 16) & 0xFF).Byte(int(rgb >> 8) & 0xFF).Byte(int(rgb) & 0xFF); }
     Packed& Text(int index, const std::string& v) {
         Index(index).U32(uint32_t(v.size()));
         bytes_ += v;

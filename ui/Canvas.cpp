@@ -129,6 +129,8 @@ const PaneKind kCanvasKind = {
     DetachCanvas,
     CanvasFocusChanged,
     nullptr,
+    nullptr,
+    nullptr,
 };
 
 // The class's own CreatePane: the pane over the control's rect, see-through

@@ -17,7 +17,10 @@ namespace {
 Pane* gFocusPane = nullptr;
 
 void GotFocus(Pane* pane) {
-    if (HWND handle = pane->handle.Get()) SetFocus(handle);
+    // A pane that holds a standard control may have it focused already.
+    HWND handle = pane->handle.Get();
+    HWND focused = GetFocus();
+    if (handle && focused != handle && !IsChild(handle, focused)) SetFocus(handle);
     if (pane->control && pane->kind) RaiseControlEvent(pane->control, pane->kind->gotFocus);
     if (pane->kind && pane->kind->focusChanged && !pane->closing) pane->kind->focusChanged(pane, true);
 }
@@ -35,7 +38,20 @@ ObjectHeader* SeamFocusControl() { return gFocusPane ? gFocusPane->control : nul
 
 void SeamEnableMenuItems(ObjectHeader* control) {
     Pane* pane = control ? AsControl(control)->pane : nullptr;
-    if (pane && pane->kind) RaiseControlEvent(control, pane->kind->enableMenuItems);
+    if (!pane || !pane->kind || pane->closing) return;
+    if (pane->kind->enableMenuCommands) {
+        PaneLock lock(pane);
+        pane->kind->enableMenuCommands(pane);
+        if (lock.Gone()) return;
+    }
+    RaiseControlEvent(control, pane->kind->enableMenuItems);
+}
+
+bool SeamDefaultCommand(ObjectHeader* control, StringValue* itemName) {
+    Pane* pane = control ? AsControl(control)->pane : nullptr;
+    if (!pane || !pane->kind || !pane->kind->menuCommand || pane->closing) return false;
+    PaneLock lock(pane);
+    return pane->kind->menuCommand(pane, itemName);
 }
 
 bool SeamKeyDown(ObjectHeader* control, uint8_t key) {
@@ -124,7 +140,7 @@ void InstallFocusSeam() {
     FocusSeam seam = {};
     seam.focusControl = SeamFocusControl;
     seam.menuHandler = ControlMenuHandler;
-    seam.defaultCommand = nullptr;
+    seam.defaultCommand = SeamDefaultCommand;
     seam.enableMenuItems = SeamEnableMenuItems;
     seam.keyDown = SeamKeyDown;
     seam.moveFocus = SeamMoveFocus;

@@ -189,11 +189,13 @@ void WindowMouseDown(ViewWindow* view, POINT p, bool right, bool, int32_t modifi
 
 bool NativePaneMouseDown(Pane* pane, POINT p, bool right, int32_t modifiers) {
     ViewWindow* view = pane ? pane->view : nullptr;
-    if (!view || view->closing || !view->window || !PaneIsVisible(pane)) return false;
+    if (!view || view->closing || pane->closing || !view->window || !PaneIsVisible(pane)) return false;
     gEventModifiers = modifiers;
     gContextualClick = right;
     LockViewWindow(view);
     bool handled = PaneMouseDown(view, pane, p);
+    // A pane closed by the handler may be gone already: it is no longer listed.
+    if (view->closing || !Listed(view, pane) || pane->closing) handled = true;
     gContextualClick = false;
     if (gTracking.view && !ButtonStillHeld()) {
         POINT cursor;

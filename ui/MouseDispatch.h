@@ -13,11 +13,13 @@ struct ViewWindow;
 // A button went down at a point of the window's client area (panes forward
 // theirs converted); modifiers as the event modifiers take them.
 void WindowMouseDown(ViewWindow* view, POINT point, bool right, bool doubleClick, int32_t modifiers);
-// A button went down on a standard control's own window (the point in
-// the window's client area): the control's MouseDown as for any pane, with
-// the tracking when it returns true. False when the control did not take
-// it: the native control's own procedure then has the press.
-bool NativePaneMouseDown(Pane* pane, POINT point, bool right, int32_t modifiers);
+// A press on a standard control's own window (the point in the window's
+// client area): the control's MouseDown as for any pane, with its pane and
+// window locked, and the tracking when it returns true. False when the
+// control did not take it: the native control's own procedure then has the
+// press. True also when the window or the control went inside the handler,
+// so that the native control never sees a press meant for something gone.
+bool NativePaneMouseDown(Pane* pane, POINT windowPoint, bool right, int32_t modifiers);
 // A button came up anywhere: the tracking pane gets its MouseUp.
 void WindowMouseUp(POINT screenPoint);
 // The main loop's hooks: whether a pane tracks the button, and the poll.

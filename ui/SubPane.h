@@ -39,6 +39,12 @@ struct PaneKind {
     // pane's own window, which its top-level window offers it first; true
     // when taken, with the message's result in *result.
     bool (*notify)(Pane* pane, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Enables the menu items the focused pane serves itself (an edit field's
+    // cut, copy, paste), before its control's EnableMenuItems is raised.
+    void (*enableMenuCommands)(Pane* pane);
+    // A menu command no handler took while the pane has the focus; true when
+    // the pane performed it.
+    bool (*menuCommand)(Pane* pane, StringValue* itemName);
 };
 
 // Window properties of a standard control's window: its pane, and the
