@@ -31,7 +31,10 @@ void InstallWindowLayer() {
     SetRuntimeWindowList(RuntimeWindowList{RuntimeViewWindowCount, CloseEveryRuntimeWindow,
                                            AnyRuntimeWindowRefusesClose, nullptr, AttachFrameMenuBar});
     MainLoopWindowHooks hooks = {};
-    hooks.prepareWindows = PrepareRuntimeWindows;
+    hooks.prepareWindows = [] {
+        ReleaseHeldPanes();
+        PrepareRuntimeWindows();
+    };
     hooks.tracking = MouseTracking;
     hooks.pollMouse = PollMouse;
     hooks.dispatchKey = DispatchKeyMessage;

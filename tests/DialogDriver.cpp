@@ -66,8 +66,11 @@ HWND FindProcessDialog() {
 }
 
 std::wstring WindowText(HWND window) {
+    // Asked of the window itself: for a window of another process
+    // GetWindowText gives only the caption it was made with.
     wchar_t text[2048] = {};
-    GetWindowTextW(window, text, 2048);
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, LPARAM(text), SMTO_ABORTIFHUNG, 5000, &copied)) return L"";
     return text;
 }
 

@@ -35,7 +35,7 @@ HWND FindProcessDialog();
 // The file-name field of a file dialog: the combo box of the explorer-style
 // dialog, or the edit field that takes its place in Wine's.
 HWND FileNameField(HWND dialog);
-// The window's text (a control's caption).
+// The window's text (a control's caption), also of another process's window.
 std::wstring WindowText(HWND window);
 // Runs a program of the Linux side (argv as a shell command line) and waits
 // for it, at most 30 s.

@@ -21,7 +21,6 @@ namespace {
 const wchar_t kInstanceProperty[] = L"TWInstance";
 const wchar_t kStateProperty[] = L"OrvaneNativePane";
 // Posted to the pane's window: lParam is the PaneLock to let go of.
-const UINT kReleasePane = WM_APP + 0x31;
 
 }  // namespace
 
@@ -73,9 +72,6 @@ LRESULT NativeContainerDefault(HWND handle, UINT message, WPARAM wParam, LPARAM 
         case WM_ENABLE:
             if (state && state->control) EnableWindow(state->control, BOOL(wParam));
             return 0;
-        case kReleasePane:
-            delete reinterpret_cast<PaneLock*>(lParam);  // may destroy this window: nothing follows
-            return 0;
         default: break;
     }
     return PaneWindowProcedure(handle, message, wParam, lParam);
@@ -115,10 +111,26 @@ LRESULT NativeControlDefault(NativePane* state, HWND handle, UINT message, WPARA
     return CallNativeProcedure(state, handle, message, wParam, lParam);
 }
 
+namespace {
+// The holds taken since the loop last read the queue. A posted message per
+// hold would be read before any input: a handler that changes a field on
+// every iteration (a drag) would then keep the button's release waiting
+// for ever.
+std::vector<PaneLock*>& HeldPanes() {
+    static std::vector<PaneLock*> held;
+    return held;
+}
+}  // namespace
+
 void HoldPaneUntilIdle(Pane* pane) {
     if (!pane || !pane->handle.Get()) return;
-    auto* lock = new PaneLock(pane);
-    if (!PostMessageW(pane->handle.Get(), kReleasePane, 0, reinterpret_cast<LPARAM>(lock))) delete lock;
+    HeldPanes().push_back(new PaneLock(pane));
+}
+
+void ReleaseHeldPanes() {
+    std::vector<PaneLock*> held;
+    held.swap(HeldPanes());
+    for (PaneLock* lock : held) delete lock;  // may destroy panes and windows
 }
 
 void SetNativeText(HWND handle, StringValue* text) {

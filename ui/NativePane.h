@@ -47,7 +47,7 @@ void DetachNativeControl(NativePane* state);
 // Events raised from inside the native control's own code (a notification
 // it sends while it handles a key or a click) must not destroy it under
 // that code: the pane and its window stay locked until the message queue
-// is next read, when a posted message lets go of them.
+// is next read (ReleaseHeldPanes, ui/SubPane.h).
 void HoldPaneUntilIdle(Pane* pane);
 
 // Texts of native controls: UTF-16 on Windows NT, the system code page otherwise.

@@ -138,3 +138,8 @@ LRESULT CALLBACK NativePaneProcedure(HWND handle, UINT message, WPARAM wParam, L
 bool OfferToChildPane(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Fills in the pane watchers with the focus and the mouse tracking.
 void InstallPaneWatchers();
+
+// Lets go of the panes held while a standard control's own code ran
+// (HoldPaneUntilIdle); the main loop's iteration calls it before it reads
+// the queue. May destroy panes and windows.
+void ReleaseHeldPanes();

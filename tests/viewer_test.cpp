@@ -1,0 +1,454 @@
+// OrvaneRouteViewer.exe end to end: the real executable started as a child
+// process on the display, driven with real input through xdotool, and its
+// window read back from the screen. The map it shows is compared pixel for
+// pixel with the map tool's picture of the same route and settings.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/DialogDriver.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+constexpr DWORD kChildTimeoutMs = 120000;
+const wchar_t kRouteFolder[] = L"C:\\Program Files\\Orvane\\Railway\\Route\\";
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring ViewerExe() { return Wide(WinePath(ORVANE_VIEWER_EXE)); }
+std::wstring MapToolExe() { return Wide(WinePath(ORVANE_ROUTEMAP_EXE)); }
+std::wstring SampleRoute(const wchar_t* name) { return std::wstring(kRouteFolder) + name; }
+
+// Waits until done() or about timeoutMs.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (done()) return true;
+        Sleep(50);
+    }
+    return done();
+}
+
+// ---- Pictures -------------------------------------------------------------------------------
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB, top-down
+    uint32_t At(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0xFFFFFFFFu : pixels[size_t(y) * width + x];
+    }
+};
+
+// A rectangle of the screen as it is shown.
+Picture Screen(int left, int top, int width, int height) {
+    Picture p;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+    GdiFlush();
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(width) * height);
+    for (uint32_t& v : p.pixels) v &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+bool LoadBmp(const std::wstring& path, Picture& p) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD size = GetFileSize(file, nullptr), got = 0;
+    bytes.resize(size);
+    const bool read = ReadFile(file, &bytes[0], size, &got, nullptr) && got == size;
+    CloseHandle(file);
+    if (!read || size < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    auto get32 = [&](size_t at) {
+        const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+        return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    };
+    p.width = get32(18);
+    p.height = get32(22);
+    const size_t row = size_t(p.width * 3 + 3) / 4 * 4;
+    if (p.width <= 0 || p.height <= 0 || bytes.size() != 54 + row * p.height) return false;
+    p.pixels.resize(size_t(p.width) * p.height);
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + 54;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* px = b + size_t(p.height - 1 - y) * row + size_t(x) * 3;
+            p.pixels[size_t(y) * p.width + x] = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+        }
+    return true;
+}
+
+// Writes the picture as a PPM beside the test's other files (for a failure's report).
+std::wstring SavePicture(const Picture& p, const wchar_t* name) {
+    const std::wstring path = FreshTempFolder(L"viewer_pictures") + L"\\" + name + L".ppm";
+    std::string bytes = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
+    for (uint32_t v : p.pixels) {
+        bytes += char(v >> 16);
+        bytes += char(v >> 8);
+        bytes += char(v);
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    return path;
+}
+
+std::string WinePathless(const std::wstring& path) { return std::string(path.begin(), path.end()); }
+
+int Differences(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+// The map tool's picture of the route at its defaults plus the arguments.
+Picture MapToolPicture(const std::wstring& route, const std::vector<std::wstring>& more = {}) {
+    Picture p;
+    const std::wstring folder = FreshTempFolder(L"viewer_map");
+    const std::wstring out = folder + L"\\map.bmp";
+    std::wstring command = L"\"" + MapToolExe() + L"\" \"" + route + L"\" \"" + out + L"\"";
+    for (const std::wstring& a : more) command += L" " + a;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(MapToolExe().c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return p;
+    WaitForSingleObject(process.hProcess, kChildTimeoutMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    LoadBmp(out, p);
+    return p;
+}
+
+// Every top-level window, or every child of parent, in turn.
+BOOL CALLBACK VisitWindow(HWND w, LPARAM data) {
+    return (*reinterpret_cast<const std::function<bool(HWND)>*>(data))(w) ? TRUE : FALSE;
+}
+void EachWindow(HWND parent, const std::function<bool(HWND)>& visit) {
+    if (parent)
+        EnumChildWindows(parent, VisitWindow, LPARAM(&visit));
+    else
+        EnumWindows(VisitWindow, LPARAM(&visit));
+}
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+// ---- The viewer -----------------------------------------------------------------------------
+
+struct Child {
+    std::wstring cls, text;
+    RECT rect;  // in the main window's client area
+};
+
+class Viewer {
+public:
+    // Starts the viewer with the arguments and waits for its main window.
+    explicit Viewer(const std::wstring& arguments = L"") {
+        std::wstring command = L"\"" + ViewerExe() + L"\" " + arguments;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        const std::wstring folder = FreshTempFolder(L"viewer_run");
+        if (!CreateProcessW(ViewerExe().c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                            &startup, &process_))
+            return;
+        WaitFor([&] { return (window_ = FindMainWindow()) != nullptr && IsWindowVisible(window_); });
+        Settle();
+    }
+    ~Viewer() {
+        if (!process_.hProcess) return;
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 10000);
+        }
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    HWND Window() const { return window_; }
+    bool Running() const { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit code once the process has ended by itself within the time.
+    bool Ended(DWORD* code, int timeoutMs = 15000) const {
+        if (WaitForSingleObject(process_.hProcess, DWORD(timeoutMs)) != WAIT_OBJECT_0) return false;
+        return GetExitCodeProcess(process_.hProcess, code) != 0;
+    }
+
+    // The top-level windows of the viewer's process of a class, with a title.
+    HWND FindWindowOf(const wchar_t* cls, const std::wstring& title) const {
+        HWND found = nullptr;
+        EachWindow(nullptr, [&](HWND w) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process != process_.dwProcessId || ClassOf(w) != cls || !IsWindowVisible(w)) return true;
+            if (!title.empty() && WindowText(w) != title) return true;
+            found = w;
+            return false;
+        });
+        return found;
+    }
+    HWND FindMainWindow() const { return FindWindowOf(L"TWWindow", L"OrvaneRouteViewer"); }
+
+    // Every child window, with its place in the client area.
+    std::vector<Child> Children() const {
+        std::vector<Child> out;
+        EachWindow(window_, [&](HWND w) {
+            Child child;
+            child.cls = ClassOf(w);
+            child.text = WindowText(w);
+            GetWindowRect(w, &child.rect);
+            MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&child.rect), 2);
+            out.push_back(child);
+            return true;
+        });
+        return out;
+    }
+    HWND ChildOfClass(const wchar_t* cls, int left, int top) const {
+        for (const Child& c : Children())
+            if (c.cls == cls && c.rect.left == left && c.rect.top == top) {
+                HWND found = nullptr;
+                EachWindow(window_, [&](HWND w) {
+                    RECT r;
+                    GetWindowRect(w, &r);
+                    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+                    if (ClassOf(w) != cls || r.left != left || r.top != top) return true;
+                    found = w;
+                    return false;
+                });
+                return found;
+            }
+        return nullptr;
+    }
+
+    POINT ClientOrigin() const {
+        POINT p = {0, 0};
+        ClientToScreen(window_, &p);
+        return p;
+    }
+    RECT Client() const {
+        RECT r = {};
+        GetClientRect(window_, &r);
+        return r;
+    }
+    // The canvas as shown (client (2, 0), its current size).
+    Picture Canvas() const {
+        const POINT o = ClientOrigin();
+        const RECT c = Client();
+        return Screen(o.x + 2, o.y, c.right - 4, c.bottom - 53);
+    }
+    // Waits until two looks at the canvas a moment apart agree.
+    void Settle() const {
+        Picture last = Canvas();
+        for (int i = 0; i < 40; ++i) {
+            Sleep(150);
+            Picture now = Canvas();
+            if (Differences(now, last) == 0) return;
+            last = now;
+        }
+    }
+
+    // xdotool on the window: the command after "xdotool" with the window's
+    // screen origin for coordinates.
+    bool X(const std::string& command) const { return RunUnixCommand("xdotool " + command); }
+    bool Keys(const std::string& keys) const { return PressKeys(window_, keys); }
+    // A drag with a button from a canvas point by (dx, dy), in small steps.
+    bool Drag(int button, int x, int y, int dx, int dy) const {
+        const POINT o = ClientOrigin();
+        const int sx = o.x + 2 + x, sy = o.y + y;
+        std::string steps;
+        for (int i = 1; i <= 5; ++i)
+            steps += " mousemove " + std::to_string(sx + dx * i / 5) + " " + std::to_string(sy + dy * i / 5) +
+                     " sleep 0.1";
+        return X("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.2 mousedown " +
+                 std::to_string(button) + " sleep 0.2" + steps + " sleep 0.2 mouseup " + std::to_string(button));
+    }
+
+    std::wstring FieldText(int left, int top) const {
+        HWND field = ChildOfClass(L"RichEdit20W", left, top);
+        return field ? WindowText(field) : L"<no field>";
+    }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    HWND window_ = nullptr;
+};
+
+// The two edit fields' places.
+constexpr int kStartDistanceLeft = 146, kStartDirectionLeft = 237, kFieldTop = 493;
+
+// ---- Tests ----------------------------------------------------------------------------------
+
+// The canvas until it shows the picture (a rebuild may still be under way).
+bool ShowsAtLast(const Viewer& viewer, const Picture& expected) {
+    return WaitFor([&] { return Differences(viewer.Canvas(), expected) == 0; }, 10000);
+}
+
+TEST(Viewer, StartsWithItsWindowAndControlsInPlace) {
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    RECT client = viewer.Client();
+    EXPECT_EQ(client.right, 660);
+    EXPECT_EQ(client.bottom, 518);
+    const struct {
+        const wchar_t* cls;
+        const wchar_t* text;  // nil: not compared
+        RECT rect;            // left, top, right, bottom
+    } expected[] = {
+        {L"TW_CanvasPane", nullptr, {2, 0, 658, 465}},
+        {L"Button", L"再描画", {2, 492, 71, 512}},
+        {L"Button", L"FreeObj", {217, 468, 273, 488}},
+        {L"msctls_trackbar32", nullptr, {354, 491, 658, 519}},
+        {L"RichEdit20W", nullptr, {146, 493, 199, 512}},
+        {L"RichEdit20W", nullptr, {237, 493, 290, 512}},
+        {L"Button", L"ホームポジション", {589, 468, 658, 488}},
+        {L"Button", L"Curve", {2, 468, 51, 488}},
+        {L"Button", L"Pitch", {56, 468, 105, 488}},
+        {L"Button", L"Limit", {110, 468, 159, 488}},
+        {L"Button", L"Sta", {164, 468, 213, 488}},
+    };
+    const std::vector<Child> children = viewer.Children();
+    for (const auto& e : expected) {
+        SCOPED_TRACE(std::string(e.cls, e.cls + wcslen(e.cls)));
+        bool found = false;
+        for (const Child& c : children)
+            if (c.cls == e.cls && (!e.text || c.text == e.text) && EqualRect(&c.rect, &e.rect)) found = true;
+        EXPECT_TRUE(found) << e.rect.left << "," << e.rect.top;
+    }
+    EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
+    EXPECT_EQ(viewer.FieldText(kStartDirectionLeft, kFieldTop), L"0");
+}
+
+TEST(Viewer, ARouteOnTheCommandLineShowsTheMapToolsPicture) {
+    const std::wstring route = SampleRoute(L"hanamizuki.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture expected = MapToolPicture(route);
+    ASSERT_EQ(expected.width, 656);
+    EXPECT_EQ(Differences(viewer.Canvas(), expected), 0);
+}
+
+TEST(Viewer, FileOpenThroughTheDialogShowsTheRoute) {
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("ctrl+o"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    EXPECT_EQ(WindowText(dialog), L"路線ファイルを選択してください。");
+    ASSERT_TRUE(EnterFileName(dialog, L"kogane.csv"));
+    ASSERT_TRUE(WaitClosed(dialog));
+    const Picture expected = MapToolPicture(SampleRoute(L"kogane.csv"));
+    ShowsAtLast(viewer, expected);
+    const Picture shown = viewer.Canvas();
+    EXPECT_EQ(Differences(shown, expected), 0) << "compare " << std::string(WinePathless(SavePicture(shown, L"open_shown"))) << " with "
+                                               << std::string(WinePathless(SavePicture(expected, L"open_expected")));
+}
+
+TEST(Viewer, ALeftDragMovesTheMapByTheDragDistance) {
+    Viewer viewer(L"\"" + SampleRoute(L"hanamizuki.csv") + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture before = viewer.Canvas();
+    ASSERT_TRUE(viewer.Drag(1, 300, 200, 30, -20));
+    viewer.Settle();
+    const Picture after = viewer.Canvas();
+    // The route moves; the path text (top rows) and the scale bar (bottom
+    // right) stay where they are.
+    int moved = 0, wrong = 0;
+    for (int y = 25; y < before.height - 40; ++y)
+        for (int x = 0; x < before.width; ++x) {
+            if (before.At(x, y) == 0 || x + 30 >= after.width || y - 20 < 25) continue;
+            ++moved;
+            wrong += after.At(x + 30, y - 20) != before.At(x, y);
+        }
+    EXPECT_GT(moved, 200);
+    EXPECT_EQ(wrong, 0);
+    for (int x = 0; x < 300; ++x) EXPECT_EQ(after.At(x, 10), before.At(x, 10)) << x;
+}
+
+TEST(Viewer, ARightDragOfHalfTheCanvasTurnsTheStartBy90Degrees) {
+    Viewer viewer(L"\"" + SampleRoute(L"hanamizuki.csv") + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Drag(3, 100, 200, 328, 0));
+    viewer.Settle();
+    const std::wstring angle = viewer.FieldText(kStartDirectionLeft, kFieldTop);
+    EXPECT_NEAR(wcstod(angle.c_str(), nullptr), 90.0, 1e-4) << std::string(angle.begin(), angle.end());
+    const Picture expected = MapToolPicture(SampleRoute(L"hanamizuki.csv"), {L"--angle", angle});
+    const Picture shown = viewer.Canvas();
+    EXPECT_EQ(Differences(shown, expected), 0) << "compare " << std::string(WinePathless(SavePicture(shown, L"turn_shown"))) << " with "
+                                               << std::string(WinePathless(SavePicture(expected, L"turn_expected")));
+}
+
+TEST(Viewer, TheRedrawButtonAppliesATypedStartDistanceAndF5ResetsIt) {
+    const std::wstring route = SampleRoute(L"hanamizuki.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    HWND field = viewer.ChildOfClass(L"RichEdit20W", kStartDistanceLeft, kFieldTop);
+    ASSERT_NE(field, nullptr);
+    const POINT o = viewer.ClientOrigin();
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDistanceLeft + 20) + " " +
+                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.2 key ctrl+a"));
+    ASSERT_TRUE(TypeInto(field, L"500"));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(field) == L"500"; }));
+    // Typing changes nothing until the map is redrawn ("再描画").
+    const Picture atZero = MapToolPicture(route);
+    EXPECT_EQ(Differences(viewer.Canvas(), atZero), 0);
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 30) + " " + std::to_string(o.y + 502) +
+                         " sleep 0.2 click 1"));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"500"})));
+    // F5 with the focus on the button: the route read again from 0 m.
+    ASSERT_TRUE(viewer.Keys("F5"));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(field) == L"0"; }));
+    EXPECT_TRUE(ShowsAtLast(viewer, atZero));
+}
+
+TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture before = viewer.Canvas();
+    ASSERT_TRUE(viewer.Keys("F5"));
+    Sleep(1000);
+    EXPECT_TRUE(viewer.Running());
+    EXPECT_NE(viewer.FindMainWindow(), nullptr);
+    EXPECT_EQ(Differences(viewer.Canvas(), before), 0);
+}
+
+TEST(Viewer, ClosingTheWindowOrQuittingEndsWithExitCodeZero) {
+    for (const char* keys : {"alt+F4", "ctrl+q"}) {
+        SCOPED_TRACE(keys);
+        Viewer viewer;
+        ASSERT_NE(viewer.Window(), nullptr);
+        ASSERT_TRUE(viewer.Keys(keys));
+        DWORD code = 1;
+        ASSERT_TRUE(viewer.Ended(&code));
+        EXPECT_EQ(code, 0u);
+    }
+}
+
+}  // namespace
