@@ -47,6 +47,7 @@ struct Picture {
 // A rectangle of the screen as it is shown.
 Picture Screen(int left, int top, int width, int height) {
     Picture p;
+    if (width <= 0 || height <= 0) return p;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -57,6 +58,11 @@ Picture Screen(int left, int top, int width, int height) {
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return p;
+    }
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
     GdiFlush();
@@ -170,8 +176,9 @@ struct Child {
 
 class Viewer {
 public:
-    // Starts the viewer with the arguments and waits for its main window.
-    explicit Viewer(const std::wstring& arguments = L"") {
+    // Starts the viewer with the arguments and, unless told not to, waits
+    // for its main window.
+    explicit Viewer(const std::wstring& arguments = L"", bool waitForWindow = true) {
         std::wstring command = L"\"" + ViewerExe() + L"\" " + arguments;
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
@@ -179,6 +186,7 @@ public:
         if (!CreateProcessW(ViewerExe().c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                             &startup, &process_))
             return;
+        if (!waitForWindow) return;
         WaitFor([&] { return (window_ = FindMainWindow()) != nullptr && IsWindowVisible(window_); });
         Settle();
     }
@@ -266,6 +274,7 @@ public:
     }
     // Waits until two looks at the canvas a moment apart agree.
     void Settle() const {
+        if (!window_) return;
         Picture last = Canvas();
         for (int i = 0; i < 40; ++i) {
             Sleep(150);
@@ -437,6 +446,137 @@ TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     EXPECT_TRUE(viewer.Running());
     EXPECT_NE(viewer.FindMainWindow(), nullptr);
     EXPECT_EQ(Differences(viewer.Canvas(), before), 0);
+}
+
+TEST(Viewer, ASliderStepRedrawsAtTheNewScale) {
+    const std::wstring route = SampleRoute(L"hanamizuki.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    // A click on the slider's track left of the thumb: one page (20) down;
+    // then the right arrow: one line (1) up.
+    const POINT o = viewer.ClientOrigin();
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 370) + " " + std::to_string(o.y + 505) +
+                         " sleep 0.2 click 1"));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--scale", L"-120"})));
+    ASSERT_TRUE(viewer.Keys("Right"));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--scale", L"-119"})));
+    // The magnification label: ten times the drawing scale, two decimals.
+    HWND label = nullptr;
+    for (const Child& c : viewer.Children())
+        if (c.rect.left == 302 && c.rect.top == 491) label = viewer.ChildOfClass(c.cls.c_str(), 302, 491);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(WindowText(label), L"倍率: 0.65");
+}
+
+TEST(Viewer, ResizingRedrawsAtTheNewSize) {
+    const std::wstring route = SampleRoute(L"hanamizuki.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture before = viewer.Canvas();
+    // Sized from the keyboard through the window menu, as without a mouse:
+    // the first arrow picks the edge, every further one moves it.
+    std::string wider = "alt+space s", taller = "alt+space s";
+    for (int i = 0; i < 18; ++i) wider += " Right";
+    for (int i = 0; i < 8; ++i) taller += " Down";
+    ASSERT_TRUE(viewer.Keys(wider + " Return"));
+    ASSERT_TRUE(WaitFor([&] { return viewer.Client().right > 660; }));
+    ASSERT_TRUE(viewer.Keys(taller + " Return"));
+    ASSERT_TRUE(WaitFor([&] { return viewer.Client().bottom > 518; }));
+    viewer.Settle();
+    const RECT client = viewer.Client();
+    const Picture after = viewer.Canvas();
+    // The canvas follows every edge: only it grows.
+    ASSERT_EQ(after.width, client.right - 4);
+    ASSERT_EQ(after.height, client.bottom - 53);
+    ASSERT_NE(viewer.ChildOfClass(L"Button", 589 + (client.right - 660), 468 + (client.bottom - 518)), nullptr);
+    ASSERT_NE(viewer.ChildOfClass(L"Button", 2, 492 + (client.bottom - 518)), nullptr);
+    // The same map from the same start point, on the larger picture; the
+    // scale bar moved to the new lower right corner.
+    int wrong = 0;
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < before.width; ++x) wrong += after.At(x, y) != before.At(x, y);
+    EXPECT_EQ(wrong, 0);
+    int barOld = 0, barNew = 0;
+    for (int x = 0; x < after.width; ++x) {
+        barOld += after.At(x, 465 - 5) == 0xFFC000;
+        barNew += after.At(x, after.height - 5) == 0xFFC000;
+    }
+    EXPECT_EQ(barOld, 0);
+    EXPECT_GE(barNew, 100);
+    EXPECT_EQ(after.At(after.width - 5, after.height - 5), 0xFFC000u);
+}
+
+TEST(Viewer, TheAboutWindowShowsTheVersionAndClosesOnAClick) {
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("alt+h"));
+    ASSERT_TRUE(viewer.Keys("a"));
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (about = viewer.FindWindowOf(L"TWWindow", L"名称未設定")) != nullptr; }));
+    RECT r;
+    GetClientRect(about, &r);
+    EXPECT_EQ(r.right, 271);
+    EXPECT_EQ(r.bottom, 96);
+    std::wstring texts;
+    EachWindow(about, [&](HWND w) {
+        texts += WindowText(w) + L"|";
+        return true;
+    });
+    EXPECT_NE(texts.find(L"OrvaneRouteViewer\r\nVersion 1.0.0.0|"), std::wstring::npos)
+        << std::string(texts.begin(), texts.end());
+    POINT p = {150, 90};
+    ClientToScreen(about, &p);
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1"));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }));
+    EXPECT_TRUE(viewer.Running());
+}
+
+TEST(Viewer, AnUnreadableRouteIsReportedAndChangesNothing) {
+    const std::wstring missing = std::wstring(kRouteFolder) + L"nowhere.csv";
+    Viewer viewer(L"\"" + missing + L"\"", false);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    std::wstring texts;
+    EachWindow(box, [&](HWND w) {
+        texts += WindowText(w) + L"|";
+        return true;
+    });
+    EXPECT_NE(texts.find(L"路線ファイルを開けませんでした。\r\n" + missing), std::wstring::npos)
+        << std::string(texts.begin(), texts.end());
+    ASSERT_TRUE(PressKeys(box, "Return"));
+    ASSERT_TRUE(WaitClosed(box));
+    // The main window opens with nothing loaded.
+    EXPECT_TRUE(WaitFor([&] { return viewer.FindMainWindow() != nullptr; }));
+    EXPECT_TRUE(viewer.Running());
+}
+
+// A route long enough that its rebuild takes a while, with input arriving
+// all through it: the viewer keeps up and ends cleanly.
+TEST(Viewer, InputDuringALongRebuildEndsWell) {
+    const std::wstring folder = FreshTempFolder(L"viewer_long");
+    const std::wstring route = folder + L"\\long.csv";
+    std::string text;
+    for (int i = 0; i < 30000; ++i) {
+        text += std::to_string(i * 25) + ",.curve " + std::to_string(i % 7 == 0 ? 0 : 300 + i % 900) + ";0";
+        if (i % 5 == 0) text += ",.pitch " + std::to_string(i % 40 - 20);
+        if (i % 11 == 0) text += ",.limit " + std::to_string(40 + i % 60) + ";";
+        text += "\r\n";
+    }
+    HANDLE file = CreateFileW(route.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(file);
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("F5"));
+    ASSERT_TRUE(viewer.Drag(1, 300, 200, 40, 10));
+    ASSERT_TRUE(viewer.Keys("F5"));
+    ASSERT_TRUE(viewer.Drag(3, 300, 200, 60, 0));
+    ASSERT_TRUE(viewer.Keys("alt+F4"));
+    DWORD code = 1;
+    ASSERT_TRUE(viewer.Ended(&code, 120000));
+    EXPECT_EQ(code, 0u);
 }
 
 TEST(Viewer, ClosingTheWindowOrQuittingEndsWithExitCodeZero) {
