@@ -36,6 +36,7 @@ ORVANE_LITERAL(kEvMouseUp, "#MouseUp");
 ORVANE_LITERAL(kEvResized, "#Resized");
 ORVANE_LITERAL(kEvResizing, "#Resizing");
 ORVANE_LITERAL(kEvActivate, "#Activate");
+ORVANE_LITERAL(kEvKeyDown, "#KeyDown");
 ORVANE_LITERAL(kEvDeactivate, "#Deactivate");
 
 ORVANE_LITERAL(kTrLayout, "Window.Layout");
@@ -50,6 +51,8 @@ ORVANE_LITERAL(kTrMouseDown, "Window.MouseDown ");
 ORVANE_LITERAL(kTrResized, "Window.Resized ");
 ORVANE_LITERAL(kTrResizing, "Window.Resizing");
 ORVANE_LITERAL(kTrActivate, "Window.Activate");
+ORVANE_LITERAL(kTrKeyDown, "Window.KeyDown ");
+ORVANE_LITERAL(kPlus, "+");
 ORVANE_LITERAL(kTrDeactivate, "Window.Deactivate");
 ORVANE_LITERAL(kTrCanvasLayout, "Canvas1.Layout");
 ORVANE_LITERAL(kTrCanvasOpen, "Canvas1.Open");
@@ -117,7 +120,7 @@ ORVANE_MASS_DATA(kCanvasLayout,
 
 // Event indexes of the intrinsic classes, as compiled code writes them.
 enum : int32_t {
-    kWLayout = 0, kWCreateControls = 1, kWSetupBindings = 2, kWOpen = 3, kWClose = 4, kWCancelClose = 5,
+    kWLayout = 0, kWCreateControls = 1, kWSetupBindings = 2, kWOpen = 3, kWClose = 4, kWCancelClose = 5, kWKeyDown = 6,
     kWPaint = 10, kWMouseDown = 11, kWResized = 15, kWResizing = 16, kWActivate = 19, kWDeactivate = 20,
 };
 enum : int32_t { kCOpen = 1, kCClose = 2, kCPaint = 7, kCMouseDown = 11, kCMouseDrag = 12, kCMouseUp = 13 };
@@ -335,6 +338,17 @@ void __cdecl WindowResized(ObjectHeader* self) {
     RuntimeUnlockString(line);
 }
 
+// "+" makes the window 80 wider and 40 taller: applied on the next loop iteration.
+bool __cdecl WindowKeyDown(ObjectHeader* self, StringValue* key) {
+    StringValue* line = RuntimeAddString(ORVANE_STR(kTrKeyDown), key);
+    lineTrace(line);
+    RuntimeUnlockString(line);
+    if (RuntimeStringCompare(key, ORVANE_STR(kPlus)) != 0) return false;
+    windowPosSetter(self, 2, windowPosGetter(self, 2) + 80);
+    windowPosSetter(self, 3, windowPosGetter(self, 3) + 40);
+    return true;
+}
+
 void __cdecl WindowResizing(ObjectHeader*) { lineTrace(ORVANE_STR(kTrResizing)); }
 void __cdecl WindowActivate(ObjectHeader*) { lineTrace(ORVANE_STR(kTrActivate)); }
 void __cdecl WindowDeactivate(ObjectHeader*) { lineTrace(ORVANE_STR(kTrDeactivate)); }
@@ -357,6 +371,7 @@ ClassRecord* TraceWindowClass() {
     orvane::SetEvent(c, kWMouseDown, reinterpret_cast<void*>(&WindowMouseDown), ORVANE_STR(kEvMouseDown));
     orvane::SetEvent(c, kWResized, reinterpret_cast<void*>(&WindowResized), ORVANE_STR(kEvResized));
     orvane::SetEvent(c, kWResizing, reinterpret_cast<void*>(&WindowResizing), ORVANE_STR(kEvResizing));
+    orvane::SetEvent(c, kWKeyDown, reinterpret_cast<void*>(&WindowKeyDown), ORVANE_STR(kEvKeyDown));
     orvane::SetEvent(c, kWActivate, reinterpret_cast<void*>(&WindowActivate), ORVANE_STR(kEvActivate));
     orvane::SetEvent(c, kWDeactivate, reinterpret_cast<void*>(&WindowDeactivate), ORVANE_STR(kEvDeactivate));
     return c;
