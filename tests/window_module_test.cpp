@@ -161,7 +161,7 @@ public:
         for (size_t i = n; i < all.size(); ++i) {
             const std::string& l = all[i];
             if (l == "Window.Paint" || l.rfind("Canvas1.Paint", 0) == 0 || l == "Window.Activate" ||
-                l == "Window.Deactivate")
+                l == "Window.Deactivate" || l == "App.Activate" || l == "App.Deactivate")
                 continue;
             out.push_back(l);
         }
@@ -260,6 +260,8 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     std::vector<std::string> all = run.Trace();
     EXPECT_NE(std::find(all.begin(), all.end(), "Canvas1.Paint 200x150"), all.end()) << Joined(all);
     EXPECT_NE(std::find(all.begin(), all.end(), "Window.Activate"), all.end()) << Joined(all);
+    // The application's Activate, once, when its first window became active.
+    EXPECT_EQ(std::count(all.begin(), all.end(), "App.Activate"), 1) << Joined(all);
 
     // What the two Paint handlers drew, read back from the screen.
     EXPECT_EQ(ClientSize(window).cx, 320);

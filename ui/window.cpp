@@ -39,6 +39,7 @@
 namespace {
 
 LoopIteration gModalIteration = nullptr;
+ApplicationActivationHook gApplicationActivation = nullptr;
 bool gAnyWindowActivated = false;  // before the first activation, sizes and moves are not reported
 
 void FinishClose(ViewWindow* view);
@@ -353,6 +354,11 @@ void ClampView(ViewWindow* view, WPARAM edge, RECT* dragged) {
                     frameHeight);
 }
 
+// The application became active or inactive: its Activate or Deactivate.
+void ActivateApplication(ViewWindow* view, bool active) {
+    if (gApplicationActivation) gApplicationActivation(active, view->closing);
+}
+
 // A click on another window while a modal window is up is refused.
 LRESULT MouseActivate(HWND handle) {
     HWND modal = ModalStackNewestVisible();
@@ -396,6 +402,7 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         case WM_PAINT: PaintView(view); return 0;
         case WM_ERASEBKGND: return EraseView(view, reinterpret_cast<HDC>(wParam));
         case WM_ACTIVATE: ActivateView(view, LOWORD(wParam) != WA_INACTIVE); return 0;
+        case WM_ACTIVATEAPP: ActivateApplication(view, wParam != 0); break;
         case WM_MOUSEACTIVATE: return MouseActivate(handle);
         case WM_COMMAND:
             if (lParam == 0) {  // a menu item or its shortcut
@@ -586,6 +593,8 @@ bool AnyRuntimeWindowRefusesClose() {
 }
 
 void SetModalLoopIteration(LoopIteration iteration) { gModalIteration = iteration; }
+
+void SetApplicationActivationHook(ApplicationActivationHook hook) { gApplicationActivation = hook; }
 
 // ---- Properties --------------------------------------------------------------------------
 

@@ -14,6 +14,10 @@
 
 namespace {
 
+ORVANE_ASCII_LITERAL(kApplicationName, "Application");
+ORVANE_LITERAL(kTraceAppName, "TraceApp");
+ORVANE_LITERAL(kTrAppActivate, "App.Activate");
+ORVANE_LITERAL(kTrAppDeactivate, "App.Deactivate");
 ORVANE_ASCII_LITERAL(kWindowName, "Window");
 ORVANE_ASCII_LITERAL(kCanvasName, "Canvas");
 ORVANE_ASCII_LITERAL(kPaneChildName, "_PaneChild");
@@ -137,6 +141,7 @@ struct TraceCanvasFields {
     int32_t paints;
 };
 
+ClassRecord* gTraceApp;
 ClassRecord* gTraceWindow;
 ClassRecord* gTraceCanvas;
 #ifdef WINDOW_MODULE_BENCH
@@ -377,11 +382,32 @@ ClassRecord* TraceWindowClass() {
     return c;
 }
 
+// ---- The application ---------------------------------------------------------------------
+
+void __cdecl AppActivate(ObjectHeader*) { lineTrace(ORVANE_STR(kTrAppActivate)); }
+void __cdecl AppDeactivate(ObjectHeader*) { lineTrace(ORVANE_STR(kTrAppDeactivate)); }
+
+ClassRecord* TraceAppClass() {
+    if (gTraceApp) return gTraceApp;
+    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kApplicationName));
+    if (!base) return nullptr;
+    ClassRecord* c = orvane::NewClass(
+        gTraceApp, base,
+        {base->methodCount, base->interfaceCount, base->eventCount, base->staticMethodCount, base->propertyCount},
+        ORVANE_STR(kTraceAppName), base->instanceSize, nullptr, nullptr);
+    orvane::SetEvent(c, 6, reinterpret_cast<void*>(&AppActivate), ORVANE_STR(kEvActivate));
+    orvane::SetEvent(c, 7, reinterpret_cast<void*>(&AppDeactivate), ORVANE_STR(kEvDeactivate));
+    return c;
+}
+
 }  // namespace
 
 extern "C" int OrvaneModuleEntry() {
     RuntimeInit();
-    RuntimeRegisterAppObject(nullptr);  // a plain Application
+    ClassRecord* appClass = TraceAppClass();
+    ObjectHeader* app = appClass ? RuntimeNewObject(appClass) : nullptr;
+    RuntimeRegisterAppObject(app);  // holds its own reference
+    RuntimeUnlockObject(app);
     ClassRecord* cls = TraceWindowClass();
     if (!cls) {
         lineTrace(ORVANE_STR(kTrNoWindow));
