@@ -230,6 +230,21 @@ void PressKeys(const std::vector<Chord>& chords) {
     Sleep(500);
 }
 
+std::vector<Chord> Repeat(WORD vk, int n) { return std::vector<Chord>(size_t(n), Chord{{vk}}); }
+
+std::vector<Chord> operator+(std::vector<Chord> a, const std::vector<Chord>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Sizing from the keyboard, as a person without a mouse does: the system
+// menu's Size, the first arrow picking the edge, the others moving it by 8
+// pixels, Enter ending it. It runs the system's sizing loop.
+std::vector<Chord> SizeBy(WORD edge, WORD move, int steps) {
+    return std::vector<Chord>{{{VK_MENU, VK_SPACE}}, {{'S'}}, {{edge}}} + Repeat(move, steps) +
+           std::vector<Chord>{{{VK_RETURN}}};
+}
+
 const std::vector<Chord> kAltF4 = {{{VK_MENU, VK_F4}}};
 
 
@@ -292,9 +307,7 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
 
     // A key whose handler resizes the window: the size is applied on the next
     // loop iteration, the canvas follows by its locks and repaints, and
-    // Resized reports it. (Sizing by dragging runs the system's sizing loop,
-    // which under Wine ends a module started by another Wine process on an X
-    // error; see the report.)
+    // Resized reports it.
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; })) << "the clicks activated the window";
     size_t n = run.Trace().size();
     PressKeys({{{VK_ADD}}});
@@ -306,6 +319,48 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     Sleep(500);
     EXPECT_EQ(ScreenPixel(window, 297, 187), kBlue) << "the canvas grew with the window and painted its new part";
     EXPECT_EQ(ScreenPixel(window, 21, 21), kBlue);
+
+    // The sizing loop: Resizing while the edge moves, then one Resized; the
+    // canvas follows by its locks and paints its new part.
+    n = run.Trace().size();
+    PressKeys(SizeBy(VK_RIGHT, VK_RIGHT, 5));
+    ASSERT_TRUE(WaitFor([&] { return ClientSize(window).cx > 400; }))
+        << (run.Alive() ? "running" : "ended") << Joined(run.Trace());
+    SIZE grown = ClientSize(window);
+    EXPECT_EQ(grown.cy, 280);
+    std::string resized = "Window.Resized " + std::to_string(grown.cx) + "x280 canvas " +
+                          std::to_string(280 + grown.cx - 400) + "x190";
+    run.WaitForLine(resized, 5000);
+    std::vector<std::string> sizing = run.StepLines(n);
+    ASSERT_FALSE(sizing.empty());
+    EXPECT_EQ(sizing.back(), resized) << Joined(sizing);
+    // Alt+Space is offered to KeyDown first, which leaves it to the system menu.
+    EXPECT_EQ(sizing.front(), "Window.KeyDown  ") << Joined(sizing);
+    for (size_t i = 1; i + 1 < sizing.size(); ++i) EXPECT_EQ(sizing[i], "Window.Resizing") << Joined(sizing);
+    Sleep(500);
+    EXPECT_EQ(ScreenPixel(window, 220 + grown.cx - 320 - 2, 207), kBlue) << "the canvas's new part";
+
+    // Shrinking far beyond the limits, the left edge, then the top one: the
+    // client stays at least 64 x 64 (the system's own smallest width of a
+    // window with a caption may be wider than that).
+    n = run.Trace().size();
+    PressKeys(SizeBy(VK_LEFT, VK_RIGHT, 70));
+    PressKeys(SizeBy(VK_UP, VK_DOWN, 50));
+    ASSERT_TRUE(WaitFor([&] { return ClientSize(window).cy == 64; }))
+        << (run.Alive() ? "running" : "ended") << Joined(run.Trace());
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int smallest = std::max(64, GetSystemMetrics(SM_CXMINTRACK) - int((frame.right - frame.left) - ClientSize(window).cx));
+    EXPECT_GE(ClientSize(window).cx, smallest);
+    EXPECT_LT(ClientSize(window).cx, smallest + 8);  // a key moves the edge by 8
+    run.WaitForLine("Window.Resized " + std::to_string(ClientSize(window).cx) + "x64", 5000);
+    std::vector<std::string> shrink = run.StepLines(n);
+    ASSERT_FALSE(shrink.empty());
+    EXPECT_EQ(shrink.back().rfind("Window.Resized " + std::to_string(ClientSize(window).cx) + "x64 canvas ", 0), 0u)
+        << Joined(shrink);
+    EXPECT_EQ(std::count(shrink.begin(), shrink.end(), "Window.KeyDown  "), 2) << Joined(shrink);
+    for (const std::string& l : shrink)
+        EXPECT_TRUE(l == "Window.KeyDown  " || l == "Window.Resizing" || l.rfind("Window.Resized", 0) == 0) << l;
 
     // Closing from the keyboard: refused once by CancelClose, then closed.
     n = run.Trace().size();
