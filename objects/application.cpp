@@ -16,6 +16,7 @@
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
 #include "strings/string.h"
+#include "ui/MouseCursor.h"
 #include "ui/WindowListSeam.h"
 
 
@@ -163,8 +164,11 @@ void __cdecl FinalizeApplication(ObjectHeader* app) {
         handlers->ForEach([](StringValue*, void* handler) { RuntimeUnlockObject(static_cast<ObjectHeader*>(handler)); });
         delete handlers;
     }
-    RuntimeUnlockObject(FieldAt<ObjectHeader*>(app, kAppMouseCursorAt));
-    SetFieldAt<ObjectHeader*>(app, kAppMouseCursorAt, nullptr);
+    if (ObjectHeader* cursor = FieldAt<ObjectHeader*>(app, kAppMouseCursorAt)) {
+        SetFieldAt<ObjectHeader*>(app, kAppMouseCursorAt, nullptr);
+        SetApplicationCursor(nullptr);  // the window layer borrowed it
+        RuntimeUnlockObject(cursor);
+    }
     RuntimeUnlockObject(FieldAt<ObjectHeader*>(app, kAppMenuBarAt));
     SetFieldAt<ObjectHeader*>(app, kAppMenuBarAt, nullptr);
     if (gApplicationObject == app) gApplicationObject = nullptr;
@@ -300,8 +304,7 @@ extern "C" void appMouseCursorSetter(ObjectHeader* app, int32_t, ObjectHeader* c
     RuntimeUnlockObject(old);
     RuntimeLockObject(cursor);
     SetFieldAt<ObjectHeader*>(app, kAppMouseCursorAt, cursor);
-    // Cursor objects carry no system cursor yet: every cursor shows as the arrow.
-    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    SetApplicationCursor(cursor);  // the arrow for nil
 }
 
 extern "C" int32_t AppBalloonHelpVisibleGetter(ObjectHeader* app, int32_t) {

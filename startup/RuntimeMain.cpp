@@ -7,6 +7,7 @@
 
 #include "files/TextInputStream.h"
 #include "loop/runtimemainloop.h"
+#include "objects/application.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "startup/ExportRows.h"
 #include "startup/PluginInstaller.h"
@@ -40,6 +41,7 @@ void InstallWindowLayer() {
     hooks.dispatchKey = DispatchKeyMessage;
     SetMainLoopWindowHooks(hooks);
     SetModalLoopIteration(RunProtectedIteration);
+    SetApplicationActivationHook(NotifyApplicationActivation);
     InstallPaneWatchers();
     InstallFocusSeam();
     InstallMenuLayer();

@@ -13,6 +13,7 @@
 #include "ui/ControlEvents.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
+#include "ui/MouseCursor.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowControls.h"
@@ -140,6 +141,7 @@ void MoveInWindow(ViewWindow* view, POINT p) {
         Pane* pane = c->pane;
         if (!pane || !PaneIsVisible(pane) || !PaneContains(pane, p) || view->closing) return;
         if (!c->mouseInside) {
+            NoteControlEntered(control);
             c->mouseInside = 1;
             RaiseControlEvent(control, RectControlEventRow(kRectControlMouseEnter));
         }
@@ -242,13 +244,10 @@ void PollMouse(POINT cursor) {
 // standard controls take it in their own windows.
 bool WindowMouseWheel(ViewWindow*, WPARAM, LPARAM) { return false; }
 
-bool WindowSetCursor(ViewWindow*) {
-    // Cursor objects carry no system cursor: every cursor shows as the arrow.
-    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    return false;
-}
+bool WindowSetCursor(ViewWindow* view, HWND under) { return SetCursorForWindow(view ? view->window : nullptr, under); }
 
 void ForgetPaneInput(Pane* pane) {
+    if (pane->control) ForgetEnteredControl(pane->control);
     if (gTracking.pane == pane) {
         gTracking.capture.Reset();
         gTracking.view = nullptr;

@@ -27,8 +27,9 @@ bool MouseTracking();
 void PollMouse(POINT cursor);
 // WM_MOUSEWHEEL on the window; true when a pane took the scroll.
 bool WindowMouseWheel(ViewWindow* view, WPARAM wParam, LPARAM lParam);
-// WM_SETCURSOR in the client area; true when a cursor other than the arrow was set.
-bool WindowSetCursor(ViewWindow* view);
+// WM_SETCURSOR in the client area, the pointer over the child window under
+// (or the window itself); true when a cursor other than the arrow was set.
+bool WindowSetCursor(ViewWindow* view, HWND under);
 // The modifier bits of a mouse message.
 int32_t MouseMessageModifiers(WPARAM wParam);
 // A pane or window is going: it neither tracks nor stays entered.

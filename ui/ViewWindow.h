@@ -10,6 +10,7 @@
 
 #include "orvane/abi.h"
 #include "startup/Win32Owners.h"
+#include "ui/WindowObject.h"
 
 struct Pane;
 
@@ -29,6 +30,8 @@ struct ViewWindow {
     bool pendingGeometry = false;      // a programmatic move or resize for the next iteration
     std::vector<Pane*> panes;          // the panes made directly inside the window, in creation order
     Pane* rememberedFocus = nullptr;   // the focus pane while the window is inactive
+    bool fullScreen = false;           // covering a screen without caption or frame
+    Rect16 windowedBounds{};           // the client rectangle to go back to from full screen
     void (*finishClose)(ViewWindow* view) = nullptr;  // the window's last closing steps, at the last unlock
 };
 

@@ -97,6 +97,20 @@ extern "C" ObjectHeader* RuntimeControlReference(ObjectHeader* window, StringVal
     return control;
 }
 
+// Method Control (Index): the entry at that place of the control list, in
+// the order the controls were added (0 to ControlCount - 1), locked; nil
+// outside that range.
+extern "C" ObjectHeader* RuntimeControlAtIndex(ObjectHeader* window, int32_t index) {
+    if (!window) RUNCTL_NIL("self", nullptr);
+    StringMap* controls = AsWindow(window)->controls;
+    if (!controls || index < 0 || index >= controls->Count()) return nullptr;
+    const StringMap::Entry* e = controls->First();
+    for (int32_t i = 0; i < index && e; ++i) e = StringMap::Next(e);
+    auto* control = e ? static_cast<ObjectHeader*>(StringMap::ValueOf(e)) : nullptr;
+    RuntimeLockObject(control);
+    return control;
+}
+
 extern "C" ObjectHeader* RuntimeControlArrayItemReference(ObjectHeader* window, StringValue* name, int32_t index) {
     if (!window) RUNCTL_NIL("self", nullptr);
     StringHandle key = StringHandle::Adopt(ControlKey(name, index));

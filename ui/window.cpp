@@ -39,6 +39,7 @@
 namespace {
 
 LoopIteration gModalIteration = nullptr;
+ApplicationActivationHook gApplicationActivation = nullptr;
 bool gAnyWindowActivated = false;  // before the first activation, sizes and moves are not reported
 
 void FinishClose(ViewWindow* view);
@@ -278,6 +279,39 @@ void AttachMenuBar(WindowObject* w) {
     SetWindowPos(handle, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Full screen on: the screen that holds the largest part of the window is
+// covered, without caption or frame; the windowed rectangle is kept.
+void EnterFullScreen(WindowObject* w, ViewWindow* view) {
+    HWND handle = view->handle.Get();
+    RECT b = {w->bounds.left, w->bounds.top, w->bounds.right, w->bounds.bottom};
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&b, MONITOR_DEFAULTTONEAREST), &info)) return;
+    if (!view->fullScreen) view->windowedBounds = w->bounds;
+    view->fullScreen = true;
+    LONG style = GetWindowLongW(handle, GWL_STYLE);
+    SetWindowLongW(handle, GWL_STYLE, style & ~(WS_CAPTION | WS_THICKFRAME));
+    const RECT& r = info.rcMonitor;
+    SetWindowPos(handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// Full screen off: the styles of the frame come back and the client area
+// lies at the windowed rectangle again.
+void LeaveFullScreen(WindowObject* w, ViewWindow* view) {
+    if (!view->fullScreen) return;
+    HWND handle = view->handle.Get();
+    view->fullScreen = false;
+    w->bounds = view->windowedBounds;
+    LONG style = GetWindowLongW(handle, GWL_STYLE);
+    style |= (w->frame == 2 || w->frame == 4) ? WS_BORDER : WS_CAPTION;
+    if (view->resizable) style |= WS_THICKFRAME;
+    SetWindowLongW(handle, GWL_STYLE, style);
+    RECT r = WindowRectFor(handle, w->bounds);
+    SetWindowPos(handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 // The client area took its new size: controls follow, then Resized.
 void ReportResized(ViewWindow* view) {
     WindowObject* w = AsWindow(view->window);
@@ -318,6 +352,11 @@ void ClampView(ViewWindow* view, WPARAM edge, RECT* dragged) {
     int32_t frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
     ClampSizingRect(dragged, edge, SizeLimits{w->minWidth, w->minHeight, w->maxWidth, w->maxHeight}, frameWidth,
                     frameHeight);
+}
+
+// The application became active or inactive: its Activate or Deactivate.
+void ActivateApplication(ViewWindow* view, bool active) {
+    if (gApplicationActivation) gApplicationActivation(active, view->closing);
 }
 
 // A click on another window while a modal window is up is refused.
@@ -364,6 +403,7 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         case WM_PAINT: PaintView(view); return 0;
         case WM_ERASEBKGND: return EraseView(view, reinterpret_cast<HDC>(wParam));
         case WM_ACTIVATE: ActivateView(view, LOWORD(wParam) != WA_INACTIVE); return 0;
+        case WM_ACTIVATEAPP: ActivateApplication(view, wParam != 0); break;
         case WM_MOUSEACTIVATE: return MouseActivate(handle);
         case WM_COMMAND:
             if (lParam == 0) {  // a menu item or its shortcut
@@ -400,7 +440,7 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
             if (WindowMouseWheel(view, wParam, lParam)) return 0;
             break;
         case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT && WindowSetCursor(view)) return TRUE;
+            if (LOWORD(lParam) == HTCLIENT && WindowSetCursor(view, reinterpret_cast<HWND>(wParam))) return TRUE;
             break;
         case WM_NCDESTROY: HandleDestroyed(view); return 0;
         default: break;
@@ -431,6 +471,11 @@ extern "C" void RuntimeCreateWindow(ObjectHeader* window) {
     w->opened = 1;
     if (w->native) CreateWindowPanes(window);
     ApplyBackground(w, view);
+    if (w->fullScreenPending && w->native) {
+        w->fullScreenPending = 0;
+        w->fullScreen = 1;
+        EnterFullScreen(w, view);
+    }
     RaiseWindowEvent(window, kWindowSetupBindings);
     if (w->visible && w->native) InvalidateRect(view->handle.Get(), nullptr, TRUE);
 }
@@ -466,6 +511,7 @@ extern "C" void RuntimeShowWindow(ObjectHeader* window) {
     view->shown = true;
     ShowWindow(view->handle.Get(), IsZoomed(view->handle.Get()) ? SW_SHOW : SW_SHOWNORMAL);
     BringWindowToTop(view->handle.Get());
+    if (AsWindow(window)->fullScreen) EnterFullScreen(AsWindow(window), view);
 }
 
 extern "C" void RuntimeHideWindow(ObjectHeader* window) {
@@ -488,6 +534,18 @@ extern "C" void RuntimeShowModal(ObjectHeader* window) {
         if (!view || !view->shown) break;
         gModalIteration();
     }
+}
+
+// Method SetFocus: the window itself takes the keys, so none of its controls
+// has the focus (keys then go to the window's KeyDown).
+extern "C" void WindowSetFocus(ObjectHeader* window) {
+    if (!window) RUNCTL_NIL("self");
+    ViewWindow* view = ViewOf(window);
+    if (!view || view->closing) return;
+    view->rememberedFocus = nullptr;
+    Pane* focus = FocusPane();
+    if (focus && focus->view == view) ClearFocus();
+    if (GetActiveWindow() == view->handle.Get()) ::SetFocus(view->handle.Get());
 }
 
 extern "C" void WindowForceUpdateFrontBuffer(ObjectHeader* window) {
@@ -544,6 +602,8 @@ bool AnyRuntimeWindowRefusesClose() {
 
 void SetModalLoopIteration(LoopIteration iteration) { gModalIteration = iteration; }
 
+void SetApplicationActivationHook(ApplicationActivationHook hook) { gApplicationActivation = hook; }
+
 // ---- Properties --------------------------------------------------------------------------
 
 extern "C" int32_t windowPosGetter(ObjectHeader* window, int32_t selector) {
@@ -586,6 +646,26 @@ extern "C" void windowVisibleSetter(ObjectHeader* window, int32_t, int32_t value
         AsWindow(window)->native->shown = true;  // shown on the next iteration
     } else {
         RuntimeHideWindow(window);
+    }
+}
+
+extern "C" void windowFullScreenSetter(ObjectHeader* window, int32_t, int32_t value) {
+    if (!window) RUNCTL_NIL("self");
+    WindowObject* w = AsWindow(window);
+    bool on = value != 0;
+    ViewWindow* view = w->native;
+    if (!view) {  // applied when the native window is made
+        w->fullScreen = on;
+        w->fullScreenPending = on;
+        return;
+    }
+    if (view->closing) return;
+    if (on) {
+        w->fullScreen = 1;  // the position setters do nothing from now on
+        EnterFullScreen(w, view);
+    } else {
+        w->fullScreen = 0;
+        LeaveFullScreen(w, view);
     }
 }
 
@@ -737,7 +817,8 @@ PropertyRow kWindowProperties[] = {
     POSITION("Height", 3),
     INT_FIELD("Placement", placement),
     {0, "Title", &kStringType, nullptr, "stringGetter", Fn(&windowTitleSetter), "windowTitleSetter", FIELD_AT(title)},
-    BOOL_FIELD("FullScreen", fullScreen),
+    {0, "FullScreen", &kBooleanType, nullptr, "boolGetter", Fn(&windowFullScreenSetter), "windowFullScreenSetter",
+     FIELD_AT(fullScreen)},
     BOOL_FIELD("MenuBarVisible", menuBarVisible),
     BOOL_FIELD("CloseBox", closeBox),
     BOOL_FIELD("GrowIcon", growIcon),
@@ -808,10 +889,10 @@ MethodRow kWindowMethods[] = {
     METHOD("AcceptPictureDrop", nullptr, 0, nullptr, nullptr),
     METHOD("AcceptFileDrop", kTypeParams, 1, nullptr, nullptr),
     METHOD("AcceptMacDataDrop", kTypeParams, 1, nullptr, nullptr),
-    METHOD("Control", kIndexParams, 1, nullptr, nullptr),
+    METHOD("Control", kIndexParams, 1, Fn(&RuntimeControlAtIndex), "RuntimeControlAtIndex"),
     METHOD("Control", kNameParams, 1, Fn(&RuntimeControlReference), "RuntimeControlReference"),
     METHOD("Control", kNameIndexParams, 2, Fn(&RuntimeControlArrayItemReference), "RuntimeControlArrayItemReference"),
-    METHOD("SetFocus", nullptr, 0, nullptr, nullptr),
+    METHOD("SetFocus", nullptr, 0, Fn(&WindowSetFocus), "WindowSetFocus"),
     METHOD("DrawInto", kDrawIntoParams, 3, nullptr, nullptr),
     METHOD("UpdateNow", nullptr, 0, Fn(&WindowForceUpdateFrontBuffer), "WindowForceUpdateFrontBuffer"),
     METHOD("_AddControl", kObjectParams, 1, Fn(&WindowAddControl), "WindowAddControl"),
