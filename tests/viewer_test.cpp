@@ -550,9 +550,8 @@ TEST(Viewer, AnUnreadableRouteIsReportedAndChangesNothing) {
     EXPECT_TRUE(viewer.Running());
 }
 
-// A route long enough that its rebuild takes a while, with input arriving
-// all through it: the viewer keeps up and ends cleanly.
-TEST(Viewer, InputDuringALongRebuildEndsWell) {
+// A route long enough that its rebuild takes a while.
+std::wstring LongRoute() {
     const std::wstring folder = FreshTempFolder(L"viewer_long");
     const std::wstring route = folder + L"\\long.csv";
     std::string text;
@@ -563,16 +562,50 @@ TEST(Viewer, InputDuringALongRebuildEndsWell) {
         text += "\r\n";
     }
     HANDLE file = CreateFileW(route.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    if (file == INVALID_HANDLE_VALUE) return std::wstring();
     DWORD written = 0;
     WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(file);
+    return written == text.size() ? route : std::wstring();
+}
+
+// Input arriving all through long rebuilds: the viewer keeps up and ends
+// cleanly.
+TEST(Viewer, InputDuringALongRebuildEndsWell) {
+    const std::wstring route = LongRoute();
+    ASSERT_FALSE(route.empty());
     Viewer viewer(L"\"" + route + L"\"");
     ASSERT_NE(viewer.Window(), nullptr);
     ASSERT_TRUE(viewer.Keys("F5"));
     ASSERT_TRUE(viewer.Drag(1, 300, 200, 40, 10));
     ASSERT_TRUE(viewer.Keys("F5"));
     ASSERT_TRUE(viewer.Drag(3, 300, 200, 60, 0));
+    ASSERT_TRUE(viewer.Keys("alt+F4"));
+    DWORD code = 1;
+    ASSERT_TRUE(viewer.Ended(&code, 120000));
+    EXPECT_EQ(code, 0u);
+}
+
+// Requests made while a long route is still being drawn are all carried
+// out in turn: the last picture is the one the final controls ask for.
+TEST(Viewer, TheLastRequestDuringALongRebuildWins) {
+    const std::wstring route = LongRoute();
+    ASSERT_FALSE(route.empty());
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("F5"));
+    ASSERT_TRUE(viewer.Drag(3, 100, 200, 328, 0));
+    ASSERT_TRUE(viewer.Keys("F5"));
+    std::wstring angle;
+    EXPECT_TRUE(WaitFor([&] {
+        angle = viewer.FieldText(kStartDirectionLeft, kFieldTop);
+        return angle != L"0";
+    }, 120000));
+    EXPECT_NEAR(wcstod(angle.c_str(), nullptr), 90.0, 1e-4) << std::string(angle.begin(), angle.end());
+    const Picture expected = MapToolPicture(route, {L"--angle", angle});
+    ASSERT_EQ(expected.width, 656);
+    EXPECT_TRUE(WaitFor([&] { return Differences(viewer.Canvas(), expected) == 0; }, 120000));
+    EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
     ASSERT_TRUE(viewer.Keys("alt+F4"));
     DWORD code = 1;
     ASSERT_TRUE(viewer.Ended(&code, 120000));
