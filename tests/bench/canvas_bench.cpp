@@ -68,6 +68,37 @@ void __cdecl WindowCreateControls(ObjectHeader* w) {
     WindowAddControl(w, gCanvas);
 }
 
+// A plain window whose WM_PAINT blits the picture: the platform's own
+// invalidate-and-paint cycle with the least drawing code possible.
+HBITMAP gPlainBitmap = nullptr;
+int gPlainPainted = 0;
+
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcW(w, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    MemoryDC source;
+    SelectedObject bitmap(source.Get(), gPlainBitmap);
+    BitBlt(dc, 0, 0, kWidth, kHeight, source.Get(), 0, 0, SRCCOPY);
+    EndPaint(w, &ps);
+    ++gPlainPainted;
+    return 0;
+}
+
+double PlainWindowRepaintMs() {
+    WNDCLASSW c = {};
+    c.lpfnWndProc = PlainWindowProc;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = L"CanvasBenchPlain";
+    RegisterClassW(&c);
+    HWND w = CreateWindowExW(0, c.lpszClassName, L"plain", WS_POPUP | WS_VISIBLE, 20, 20, kWidth, kHeight, nullptr,
+                             nullptr, c.hInstance, nullptr);
+    UpdateWindow(w);
+    double ms = RepaintMs(w);
+    DestroyWindow(w);
+    return ms;
+}
+
 }  // namespace
 
 int main() {
@@ -113,11 +144,17 @@ int main() {
     }
     double blitMs = (Now() - start) / kPaints;
 
+    gPlainBitmap = map->bitmap;
+    gPlainPainted = 0;
+    double plainMs = PlainWindowRepaintMs();
+
     std::printf("canvas_bench: %d x %d, %d paints (%d raised Paint)\n", kWidth, kHeight, kPaints, painted);
     std::printf("  canvas Paint copying the picture: %.3f ms per paint\n", canvasMs);
     std::printf("  the paint cycle, Paint drawing nothing: %.3f ms per paint\n", cycleMs);
     std::printf("  bare BitBlt of the picture:       %.3f ms per copy\n", blitMs);
-    std::printf("  ratio: %.2f\n", blitMs > 0 ? canvasMs / blitMs : 0.0);
+    std::printf("  plain window, WM_PAINT blitting:  %.3f ms per paint (%d painted)\n", plainMs, gPlainPainted);
+    std::printf("  ratio to the bare BitBlt: %.2f; to the plain window's paint: %.2f\n",
+                blitMs > 0 ? canvasMs / blitMs : 0.0, plainMs > 0 ? canvasMs / plainMs : 0.0);
     RuntimeCloseWindow(window.Get());
     RuntimeUnlockObject(gCanvas);
     return 0;
