@@ -20,7 +20,7 @@ struct EditFieldObject {
     StringValue* textFont;
     StringValue* dataSource;
     StringValue* dataField;
-    StringValue* textStyleData;  // stored only
+    StringValue* textStyleData;  // as given: TextStyleData or SetTextAndStyle
     int32_t textSize;
     uint32_t textColor;  // colour values
     uint32_t backColor;
