@@ -153,6 +153,13 @@ void Select(HWND control, int32_t start, int32_t end) {
     SendMessageW(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
 }
 
+// Characters of the text (a line break counts one).
+int32_t NativeLength(HWND control) {
+    GETTEXTLENGTHEX length = {GTL_NUMCHARS | GTL_PRECISE, 1200};
+    LRESULT n = SendMessageW(control, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+    return n > 0 ? int32_t(n) : 0;
+}
+
 bool HasSelection(HWND control) {
     CHARRANGE r = Selection(control);
     return r.cpMin != r.cpMax;
@@ -230,7 +237,8 @@ void SetSelectionFormat(HWND control, const CHARFORMAT2W& format) {
 
 // A font name as the field's TextFont takes it, into the face field.
 void FaceInto(CHARFORMAT2W& format, StringValue* name) {
-    const char* face = FontFaceFor(StringText(name));
+    StringHandle utf8 = StringHandle::Borrow(name).ToUtf8();
+    const char* face = FontFaceFor(utf8.Text());
     int n = face ? MultiByteToWideChar(CP_UTF8, 0, face, -1, nullptr, 0) : 0;
     std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
     if (n > 0) MultiByteToWideChar(CP_UTF8, 0, face, -1, &wide[0], n);
@@ -351,12 +359,6 @@ std::vector<StyleRun> ReadStyleRuns(StringValue* style) {
         p = stop < end ? stop + 1 : stop;
     }
     return runs;
-}
-
-int32_t NativeLength(HWND control) {
-    GETTEXTLENGTHEX length = {GTL_NUMCHARS | GTL_PRECISE, 1200};
-    LRESULT n = SendMessageW(control, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
-    return n > 0 ? int32_t(n) : 0;
 }
 
 // The whole text plain in the field's colour, then each run's attributes;
@@ -692,18 +694,23 @@ extern "C" void editAlignmentSetter(ObjectHeader* edit, int32_t, int32_t alignme
     Select(s->control, kept.cpMin, kept.cpMax);
 }
 
-// SelStart (0) and SelLength (1), in characters.
+// SelStart (0) and SelLength (1), in characters. The rich edit lets its
+// selection reach one past the text (its closing paragraph mark); the
+// properties count only the text.
 extern "C" int32_t editSelectionGetter(ObjectHeader* edit, int32_t selector) {
     if (!edit) RUNCTL_NIL("self", 0);
     EditFieldObject* o = AsEditField(edit);
     if (EditPane* s = StateOfControl(edit)) {
         CHARRANGE r = Selection(s->control);
-        return selector == 0 ? r.cpMin : r.cpMax - r.cpMin;
+        int32_t length = NativeLength(s->control);
+        int32_t start = r.cpMin < length ? r.cpMin : length, end = r.cpMax < length ? r.cpMax : length;
+        return selector == 0 ? start : end - start;
     }
     return selector == 0 ? o->selStart : o->selLength;
 }
 
 // SelStart places the insertion point; SelLength selects from SelStart.
+// Both are cut to the text.
 extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_t value) {
     if (!edit) RUNCTL_NIL("self");
     EditFieldObject* o = AsEditField(edit);
@@ -715,9 +722,12 @@ extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_
         o->selLength = value;
     }
     if (EditPane* s = StateOfControl(edit)) {
-        int32_t start = selector == 0 ? value : Selection(s->control).cpMin;
-        Select(s->control, start, start + (selector == 0 ? 0 : value));
-        o->selStart = Selection(s->control).cpMin;
+        int32_t length = NativeLength(s->control);
+        int32_t start = selector == 0 ? value : editSelectionGetter(edit, 0);
+        if (start > length) start = length;
+        int32_t count = selector == 0 ? 0 : value;
+        Select(s->control, start, count > length - start ? length : start + count);
+        o->selStart = start;
     }
 }
 
@@ -1052,6 +1062,8 @@ extern "C" int32_t editLineNumAtCharPos(ObjectHeader* edit, int32_t position) {
     if (!edit) RUNCTL_NIL("self", 0);
     EditPane* s = StateOfControl(edit);
     if (!s) return 0;
+    int32_t length = NativeLength(s->control);
+    if (position > length) position = length;  // the rich edit counts one line more past its end
     return int32_t(SendMessageW(s->control, EM_EXLINEFROMCHAR, 0, position < 0 ? 0 : position));
 }
 
@@ -1086,6 +1098,8 @@ int32_t CharacterAt(EditPane* s, POINTL p) {
     HWND h = s->control;
     int32_t c = int32_t(SendMessageW(h, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&p)));
     if (c < 0) return 0;
+    int32_t length = NativeLength(h);
+    if (c >= length) return length > 0 ? length - 1 : 0;  // right of the text's end
     POINTL at = PositionOf(h, c);
     if (c > 0 && at.x > p.x) {  // a control that rounds to the nearer gap gives the next one
         POINTL before = PositionOf(h, c - 1);
