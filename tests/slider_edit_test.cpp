@@ -1243,6 +1243,8 @@ TEST_F(EditSelectionTest, WithoutAPaneTheSelectionWorksOnTheStoredText) {
         {"abcdef", 99, 2, "", "!", "abcdef!", 7},
         {"", 0, 5, "", "new", "new", 3},
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 1, 1, "\xE6\x9C\xAC", "x", "\xE6\x97\xA5x\xE8\xAA\x9E", 2},  // characters, not bytes
+        {"ab\r\ncd", 3, 1, "c", "\r\n", "ab\r\n\r\nd", 4},  // a line break is one character, as in the control
+        {"ab\r\ncd", 2, 1, "\r\n", "-", "ab-cd", 3},
     };
     for (const Case& c : cases) {
         ObjectHandle edit = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("LooseEdit", false)));
@@ -1432,16 +1434,26 @@ TEST_F(EditSelectionTest, AttributesAndStyleDataGivenBeforeThePaneApplyWhenItIsM
     ObjectHandle w = OpenWindow(
         {{"Early", EditAt(20, 20, 300, 30, [](Packed& p) {
               p.Text(kEditText, "abcdefgh").Int(kEditSelStart, 2).Int(kEditSelLength, 3).Bool(kEditSelBold, true)
-                  .Color(kEditSelTextColor, 0xFF0000);
+                  .Color(kEditSelTextColor, 0xFF0000).Int(kEditSelAlignment, 3);
           })},
          {"Runs", EditAt(20, 60, 300, 30, [](Packed& p) {
               p.Text(kEditText, "abcdefgh").Text(kEditTextStyleData, "0,3,b;3,2,iu#0000FF;6,99,u");
+          })},
+         {"Broken", EditAt(20, 100, 300, 50, [](Packed& p) {
+              p.Bool(kEditMultiLine, true).Text(kEditText, "ab\r\ncd").Int(kEditSelStart, 3).Int(kEditSelLength, 1);
           })}});
+    // The selection given counts a line break as one character, as the control does.
+    EXPECT_EQ(GetString(Named(w, "Broken"), kEditSelText), "c");
     HWND early = Native(Named(w, "Early"));
     EXPECT_EQ(Looks(early, 0, 6), "000000 000000 bFF0000 bFF0000 bFF0000 000000");
     EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelStart), 2);
     EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelLength), 3);
     EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelBold), 1);
+    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelAlignment), 3);
+    PARAFORMAT2 paragraph = {};
+    paragraph.cbSize = sizeof paragraph;
+    SendMessageW(early, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+    EXPECT_EQ(paragraph.wAlignment, PFA_RIGHT);
     HWND runs = Native(Named(w, "Runs"));
     EXPECT_EQ(Looks(runs, 0, 8), "b000000 b000000 b000000 iu0000FF iu0000FF 000000 u000000 u000000");
     EXPECT_EQ(GetString(Named(w, "Runs"), kEditTextStyleData), "0,3,b;3,2,iu#0000FF;6,99,u");

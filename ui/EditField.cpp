@@ -733,18 +733,31 @@ extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_
 
 namespace {
 
-// The stored text in UTF-16 without its terminating NUL, and the stored
-// selection cut to it.
+// The stored text in UTF-16 without its terminating NUL.
 std::wstring StoredText(const EditFieldObject* o) {
     std::vector<wchar_t> wide = WideText(o->text);
-    std::wstring text(wide.data());
-    return text;
+    return std::wstring(wide.data());
 }
+
+// Positions count as the control counts them: a CR LF pair is one character.
+size_t CharacterCount(const std::wstring& text, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i, ++n)
+        if (text[i] == L'\r' && i + 1 < to && text[i + 1] == L'\n') ++i;
+    return n;
+}
+size_t OffsetOfCharacter(const std::wstring& text, int32_t position) {
+    size_t i = 0;
+    for (int32_t n = 0; n < position && i < text.size(); ++n)
+        i += text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n' ? 2 : 1;
+    return i;
+}
+
+// The stored selection cut to the stored text, as offsets into it.
 void StoredSelection(const EditFieldObject* o, const std::wstring& text, size_t& start, size_t& end) {
-    size_t length = text.size();
-    start = o->selStart < 0 ? 0 : size_t(o->selStart) > length ? length : size_t(o->selStart);
-    size_t count = o->selLength < 0 ? 0 : size_t(o->selLength);
-    end = count > length - start ? length : start + count;
+    start = OffsetOfCharacter(text, o->selStart < 0 ? 0 : o->selStart);
+    int32_t count = o->selLength < 0 ? 0 : o->selLength;
+    end = start + OffsetOfCharacter(text.substr(start), count);
 }
 StringValue* Utf8Of(const wchar_t* units, size_t count) {
     if (count == 0) return nullptr;
@@ -792,7 +805,7 @@ extern "C" void editSelTextSetter(ObjectHeader* edit, int32_t, StringValue* text
     StringValue* changed = Utf8Of(stored.data(), stored.size());
     StringRelease(o->text);
     o->text = changed;
-    o->selStart = int32_t(start + inserted.size());
+    o->selStart = int32_t(CharacterCount(stored, 0, start + inserted.size()));
     o->selLength = 0;
 }
 
