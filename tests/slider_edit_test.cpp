@@ -1108,11 +1108,11 @@ void SetInt(ObjectHeader* e, int index, int32_t value) {
     const PropertyEntry& p = EditProperty(index);
     reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, int32_t)>(p.setter)(e, p.parameter, value);
 }
-std::string GetString(ObjectHeader* e, int index) {
+StringHandle GetStringValue(ObjectHeader* e, int index) {
     const PropertyEntry& p = EditProperty(index);
-    StringHandle s = StringHandle::Adopt(reinterpret_cast<StringValue*(__cdecl*)(ObjectHeader*, int32_t)>(p.getter)(e, p.parameter));
-    return Text(s.Get());
+    return StringHandle::Adopt(reinterpret_cast<StringValue*(__cdecl*)(ObjectHeader*, int32_t)>(p.getter)(e, p.parameter));
 }
+std::string GetString(ObjectHeader* e, int index) { return Text(GetStringValue(e, index).Get()); }
 void SetString(ObjectHeader* e, int index, const std::string& value) {
     const PropertyEntry& p = EditProperty(index);
     StringHandle s = StringHandle::Adopt(StringMakeC(value.c_str(), 0x08000100));
@@ -1311,6 +1311,14 @@ TEST_F(EditSelectionTest, SelectionAttributesAreReadBackFromTheControl) {
         SetString(e, kEditSelTextFont, font.first);
         EXPECT_EQ(GetString(e, kEditSelTextFont), font.second);
     }
+    // The name in another encoding names the same face.
+    StringHandle ascii("Courier");
+    StringHandle utf16 = StringHandle::Adopt(StringMakeUtf16(reinterpret_cast<const uint16_t*>(L"Times"), 5));
+    for (StringValue* name : {ascii.Get(), utf16.Get()}) {
+        const PropertyEntry& p = EditProperty(kEditSelTextFont);
+        reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, StringValue*)>(p.setter)(e, p.parameter, name);
+        EXPECT_EQ(GetString(e, kEditSelTextFont), name == ascii.Get() ? "Courier New" : "Times New Roman");
+    }
     SetString(e, kEditSelTextFont, std::string(200, 'Q'));  // longer than a face name can be
     EXPECT_EQ(GetString(e, kEditSelTextFont), std::string(LF_FACESIZE - 1, 'Q'));
     SetString(e, kEditSelTextFont, "");
@@ -1441,7 +1449,12 @@ TEST_F(EditSelectionTest, AttributesAndStyleDataGivenBeforeThePaneApplyWhenItIsM
           })},
          {"Broken", EditAt(20, 100, 300, 50, [](Packed& p) {
               p.Bool(kEditMultiLine, true).Text(kEditText, "ab\r\ncd").Int(kEditSelStart, 3).Int(kEditSelLength, 1);
+          })},
+         {"Beyond", EditAt(20, 160, 300, 30, [](Packed& p) {
+              p.Text(kEditText, "abcdefgh").Int(kEditSelStart, 5).Int(kEditSelLength, INT32_MAX);
           })}});
+    EXPECT_EQ(GetString(Named(w, "Beyond"), kEditSelText), "fgh") << "a length past the end selects to the end";
+    EXPECT_EQ(GetInt(Named(w, "Beyond"), kEditSelLength), 3);
     // The selection given counts a line break as one character, as the control does.
     EXPECT_EQ(GetString(Named(w, "Broken"), kEditSelText), "c");
     HWND early = Native(Named(w, "Early"));
@@ -1481,15 +1494,21 @@ TEST_F(EditSelectionTest, SetTextAndStyleKeepsTheTextWhateverTheStyleData) {
         {"abcdef", "0,6,#12;2,1,b#00FF00\n5,1,bi", "000000 000000 b00FF00 000000 000000 bi000000"},
         {"abcdef", "-1,3,b;2,0,b;9,3,b;6,1,b", "000000 000000 000000 000000 000000 000000"},
         {"ab\r\ncdef", "1,3,b", "000000 b000000 b000000 b000000 000000 000000"},  // the break is one character
+        {"abcdef", "u:0,1,b", "b000000 000000 000000 000000 000000 000000"},  // "u:" marks UTF-16 style data below
     };
     for (const Case& c : cases) {
         gEvents.clear();
         StringHandle text(c.text);
         StringHandle style = c.style ? StringHandle(c.style) : StringHandle();
+        std::string given = c.style ? c.style : "";
+        if (given.compare(0, 2, "u:") == 0) {
+            std::wstring wide(given.begin() + 2, given.end());
+            style = StringHandle::Adopt(StringMakeUtf16(reinterpret_cast<const uint16_t*>(wide.c_str()), int32_t(wide.size())));
+        }
         Invoke<void>("SetTextAndStyle", e, text.Get(), style.Get());
         EXPECT_EQ(TextOf(e), c.text) << (c.style ? c.style : "nil");
         EXPECT_EQ(Looks(native, 0, 6), c.looks) << (c.style ? c.style : "nil");
-        EXPECT_EQ(GetString(e, kEditTextStyleData), c.style ? c.style : "");
+        EXPECT_EQ(GetStringValue(e, kEditTextStyleData).Get(), style.Get()) << "kept as given";
         EXPECT_EQ(Count("Rich.TextChange"), 1u) << Joined();
         EXPECT_EQ(SendMessageW(native, EM_CANUNDO, 0, 0), 0) << "the field starts afresh";
     }

@@ -160,6 +160,25 @@ int32_t NativeLength(HWND control) {
     return n > 0 ? int32_t(n) : 0;
 }
 
+// The selection cut to the text: the rich edit lets it reach one past the
+// text (its closing paragraph mark).
+CHARRANGE ClampedSelection(HWND control) {
+    CHARRANGE r = Selection(control);
+    int32_t length = NativeLength(control);
+    if (r.cpMin > length) r.cpMin = length;
+    if (r.cpMax > length) r.cpMax = length;
+    return r;
+}
+
+// Selects count characters from start, both cut to the text.
+void SelectCounted(HWND control, int32_t start, int32_t count) {
+    int32_t length = NativeLength(control);
+    if (start < 0) start = 0;
+    if (start > length) start = length;
+    if (count < 0) count = 0;
+    Select(control, start, count > length - start ? length : start + count);
+}
+
 bool HasSelection(HWND control) {
     CHARRANGE r = Selection(control);
     return r.cpMin != r.cpMax;
@@ -235,10 +254,18 @@ void SetSelectionFormat(HWND control, const CHARFORMAT2W& format) {
     SendMessageW(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
 
+// The bytes of a string value in UTF-8 (ASCII is read as the UTF-8 it is a part of).
+std::string Utf8Text(StringValue* text) {
+    StringHandle s = StringHandle::Borrow(text);
+    if (s.Encoding() == kEncodingASCII) s.SetEncoding(kEncodingUTF8);
+    s = s.ToUtf8();
+    return s.IsEmpty() ? std::string() : std::string(s.Text(), size_t(s.Length()));
+}
+
 // A font name as the field's TextFont takes it, into the face field.
 void FaceInto(CHARFORMAT2W& format, StringValue* name) {
-    StringHandle utf8 = StringHandle::Borrow(name).ToUtf8();
-    const char* face = FontFaceFor(utf8.Text());
+    std::string utf8 = Utf8Text(name);
+    const char* face = FontFaceFor(utf8.c_str());
     int n = face ? MultiByteToWideChar(CP_UTF8, 0, face, -1, nullptr, 0) : 0;
     std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
     if (n > 0) MultiByteToWideChar(CP_UTF8, 0, face, -1, &wide[0], n);
@@ -348,9 +375,9 @@ bool ReadRun(const char* p, const char* end, StyleRun& run) {
 
 std::vector<StyleRun> ReadStyleRuns(StringValue* style) {
     std::vector<StyleRun> runs;
-    const char* p = StringText(style);
-    if (!p) return runs;
-    const char* end = p + StringLength(style);
+    std::string text = Utf8Text(style);  // whatever its encoding
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (p < end) {
         const char* stop = p;
         while (stop < end && *stop != ';' && *stop != '\r' && *stop != '\n') ++stop;
@@ -530,7 +557,7 @@ void EditDetach(Pane* pane) {
         StringValue* text = NativeText(s->control);
         StringRelease(o->text);
         o->text = text;
-        CHARRANGE r = Selection(s->control);
+        CHARRANGE r = ClampedSelection(s->control);
         o->selStart = r.cpMin;
         o->selLength = r.cpMax - r.cpMin;
     }
@@ -589,7 +616,7 @@ void __cdecl EditCreatePane(ObjectHeader* edit) {
     ApplyLimit(s, o->limitText);
     if (o->password) ApplyPassword(s, true);
     if (o->textStyleData) ApplyStyleData(s->control, o, o->textStyleData);
-    if (o->selStart || o->selLength) Select(s->control, o->selStart, o->selStart + o->selLength);
+    if (o->selStart || o->selLength) SelectCounted(s->control, o->selStart, o->selLength);
     if (SelectionStyle* style = FindSelectionStyle(edit)) ApplyGivenSelectionStyle(s->control, *style);
     SendMessageW(s->control, EM_EMPTYUNDOBUFFER, 0, 0);  // the field starts as given, not as an undoable change
     SendMessageW(s->control, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
@@ -701,10 +728,8 @@ extern "C" int32_t editSelectionGetter(ObjectHeader* edit, int32_t selector) {
     if (!edit) RUNCTL_NIL("self", 0);
     EditFieldObject* o = AsEditField(edit);
     if (EditPane* s = StateOfControl(edit)) {
-        CHARRANGE r = Selection(s->control);
-        int32_t length = NativeLength(s->control);
-        int32_t start = r.cpMin < length ? r.cpMin : length, end = r.cpMax < length ? r.cpMax : length;
-        return selector == 0 ? start : end - start;
+        CHARRANGE r = ClampedSelection(s->control);
+        return selector == 0 ? r.cpMin : r.cpMax - r.cpMin;
     }
     return selector == 0 ? o->selStart : o->selLength;
 }
@@ -722,12 +747,9 @@ extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_
         o->selLength = value;
     }
     if (EditPane* s = StateOfControl(edit)) {
-        int32_t length = NativeLength(s->control);
-        int32_t start = selector == 0 ? value : editSelectionGetter(edit, 0);
-        if (start > length) start = length;
-        int32_t count = selector == 0 ? 0 : value;
-        Select(s->control, start, count > length - start ? length : start + count);
-        o->selStart = start;
+        int32_t start = selector == 0 ? value : ClampedSelection(s->control).cpMin;
+        SelectCounted(s->control, start, selector == 0 ? 0 : value);
+        o->selStart = ClampedSelection(s->control).cpMin;
     }
 }
 
