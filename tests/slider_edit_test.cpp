@@ -47,10 +47,10 @@
 extern "C" void editFlagSetter(ObjectHeader* edit, int32_t field, int32_t value);
 extern "C" int32_t editSelectionGetter(ObjectHeader* edit, int32_t selector);
 extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_t value);
-extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t);
+extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t) noexcept;
 extern "C" void editAppearanceSetter(ObjectHeader* edit, int32_t field, int32_t value);
-extern "C" int32_t editScrollPosition(ObjectHeader* edit);
-extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y);
+extern "C" int32_t editScrollPosition(ObjectHeader* edit) noexcept;
+extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) noexcept;
 
 namespace {
 

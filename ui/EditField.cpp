@@ -789,7 +789,7 @@ StringValue* Utf8Of(const wchar_t* units, size_t count) {
 
 }  // namespace
 
-extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t) {
+extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t) noexcept {
     if (!edit) RUNCTL_NIL("self", nullptr);
     EditPane* s = StateOfControl(edit);
     if (!s) {
@@ -812,7 +812,7 @@ extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t) {
 // Replaces the selection, as typing would: undoable, TextChange follows.
 // Without a pane the stored text changes the same way, and the insertion
 // point follows the new text.
-extern "C" void editSelTextSetter(ObjectHeader* edit, int32_t, StringValue* text) {
+extern "C" void editSelTextSetter(ObjectHeader* edit, int32_t, StringValue* text) noexcept {
     if (!edit) RUNCTL_NIL("self");
     if (EditPane* s = StateOfControl(edit)) {
         SendMessageW(s->control, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(WideText(text).data()));
@@ -845,12 +845,16 @@ extern "C" void editPaste(ObjectHeader* edit) {
 
 // ---- The selection's attributes ----------------------------------------------------------------
 
+// The entry points below that build strings or records are noexcept: a
+// failed allocation ends the process there instead of unwinding into the
+// compiled code that called them.
+
 // SelBold, SelUnderline, SelItalic, SelOutline, SelShadow, SelCondense,
 // SelExtend, SelPlain (parameter: the flag). Bold, italic and underline
 // are read from the selection when the pane exists: true when the whole
 // selection has the attribute. SelPlain is true when the selection has none
 // of the seven.
-extern "C" int32_t editSelFlagGetter(ObjectHeader* edit, int32_t flag) {
+extern "C" int32_t editSelFlagGetter(ObjectHeader* edit, int32_t flag) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     const SelectionStyle* style = FindSelectionStyle(edit);
     uint32_t kept = style ? style->flags : 0;
@@ -872,7 +876,7 @@ extern "C" int32_t editSelFlagGetter(ObjectHeader* edit, int32_t flag) {
 
 // The attribute given to the whole selection (with an empty selection: to
 // what is typed next). SelPlain true takes all seven away; false does nothing.
-extern "C" void editSelFlagSetter(ObjectHeader* edit, int32_t flag, int32_t value) {
+extern "C" void editSelFlagSetter(ObjectHeader* edit, int32_t flag, int32_t value) noexcept {
     if (!edit) RUNCTL_NIL("self");
     if (flag < kSelBold || flag > kSelPlain) return;
     SelectionStyle& style = SelectionStyleOf(edit);
@@ -900,7 +904,7 @@ extern "C" void editSelFlagSetter(ObjectHeader* edit, int32_t flag, int32_t valu
 }
 
 // SelTextFont: the selection's face; nil when the selection has more than one.
-extern "C" StringValue* editSelTextFontGetter(ObjectHeader* edit, int32_t) {
+extern "C" StringValue* editSelTextFontGetter(ObjectHeader* edit, int32_t) noexcept {
     if (!edit) RUNCTL_NIL("self", nullptr);
     if (EditPane* s = StateOfControl(edit)) {
         CHARFORMAT2W format = SelectionFormat(s->control);
@@ -914,7 +918,7 @@ extern "C" StringValue* editSelTextFontGetter(ObjectHeader* edit, int32_t) {
 
 // A name as TextFont takes it ("Helvetica" is drawn with Arial); the empty
 // name changes nothing.
-extern "C" void editSelTextFontSetter(ObjectHeader* edit, int32_t, StringValue* name) {
+extern "C" void editSelTextFontSetter(ObjectHeader* edit, int32_t, StringValue* name) noexcept {
     if (!edit) RUNCTL_NIL("self");
     if (StringLength(name) <= 0) return;
     SelectionStyle& style = SelectionStyleOf(edit);
@@ -933,7 +937,7 @@ extern "C" void editSelTextFontSetter(ObjectHeader* edit, int32_t, StringValue* 
 }
 
 // SelTextSize in TextSize's units; 0 when the selection has more than one size.
-extern "C" int32_t editSelTextSizeGetter(ObjectHeader* edit, int32_t) {
+extern "C" int32_t editSelTextSizeGetter(ObjectHeader* edit, int32_t) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     if (EditPane* s = StateOfControl(edit)) {
         CHARFORMAT2W format = SelectionFormat(s->control);
@@ -945,7 +949,7 @@ extern "C" int32_t editSelTextSizeGetter(ObjectHeader* edit, int32_t) {
 }
 
 // Sizes from 1 to 1600; others change nothing.
-extern "C" void editSelTextSizeSetter(ObjectHeader* edit, int32_t, int32_t size) {
+extern "C" void editSelTextSizeSetter(ObjectHeader* edit, int32_t, int32_t size) noexcept {
     if (!edit) RUNCTL_NIL("self");
     if (size <= 0 || size > kLargestSize) return;
     SelectionStyle& style = SelectionStyleOf(edit);
@@ -965,7 +969,7 @@ extern "C" void editSelTextSizeSetter(ObjectHeader* edit, int32_t, int32_t size)
 
 // SelTextColor as a colour value; the system's text colour where the
 // control draws its automatic colour.
-extern "C" uint32_t editSelTextColorGetter(ObjectHeader* edit, int32_t) {
+extern "C" uint32_t editSelTextColorGetter(ObjectHeader* edit, int32_t) noexcept {
     if (!edit) RUNCTL_NIL("self", 0u);
     if (EditPane* s = StateOfControl(edit)) {
         CHARFORMAT2W format = SelectionFormat(s->control);
@@ -976,7 +980,7 @@ extern "C" uint32_t editSelTextColorGetter(ObjectHeader* edit, int32_t) {
     return style ? style->color : 0u;
 }
 
-extern "C" void editSelTextColorSetter(ObjectHeader* edit, int32_t, uint32_t color) {
+extern "C" void editSelTextColorSetter(ObjectHeader* edit, int32_t, uint32_t color) noexcept {
     if (!edit) RUNCTL_NIL("self");
     color &= 0xFFFFFF;
     SelectionStyle& style = SelectionStyleOf(edit);
@@ -997,7 +1001,7 @@ extern "C" void editSelTextColorSetter(ObjectHeader* edit, int32_t, uint32_t col
 // SelAlignment: the alignment of the selection's (first) paragraph, 1 left,
 // 2 centre, 3 right; setting it aligns every paragraph of the selection
 // (values other than 2 and 3 align left).
-extern "C" int32_t editSelAlignmentGetter(ObjectHeader* edit, int32_t) {
+extern "C" int32_t editSelAlignmentGetter(ObjectHeader* edit, int32_t) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     if (EditPane* s = StateOfControl(edit)) {
         PARAFORMAT2 format = {};
@@ -1009,7 +1013,7 @@ extern "C" int32_t editSelAlignmentGetter(ObjectHeader* edit, int32_t) {
     return style ? style->alignment : 0;
 }
 
-extern "C" void editSelAlignmentSetter(ObjectHeader* edit, int32_t, int32_t alignment) {
+extern "C" void editSelAlignmentSetter(ObjectHeader* edit, int32_t, int32_t alignment) noexcept {
     if (!edit) RUNCTL_NIL("self");
     SelectionStyle& style = SelectionStyleOf(edit);
     style.alignment = alignment;
@@ -1032,19 +1036,19 @@ void ToggleSelection(ObjectHeader* edit, int32_t flag) {
 }
 }  // namespace
 
-extern "C" void editToggleSelectionBold(ObjectHeader* edit) { ToggleSelection(edit, kSelBold); }
-extern "C" void editToggleSelectionUnderline(ObjectHeader* edit) { ToggleSelection(edit, kSelUnderline); }
-extern "C" void editToggleSelectionItalic(ObjectHeader* edit) { ToggleSelection(edit, kSelItalic); }
-extern "C" void editToggleSelectionShadow(ObjectHeader* edit) { ToggleSelection(edit, kSelShadow); }
-extern "C" void editToggleSelectionOutline(ObjectHeader* edit) { ToggleSelection(edit, kSelOutline); }
-extern "C" void editToggleSelectionCondense(ObjectHeader* edit) { ToggleSelection(edit, kSelCondense); }
-extern "C" void editToggleSelectionExtend(ObjectHeader* edit) { ToggleSelection(edit, kSelExtend); }
+extern "C" void editToggleSelectionBold(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelBold); }
+extern "C" void editToggleSelectionUnderline(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelUnderline); }
+extern "C" void editToggleSelectionItalic(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelItalic); }
+extern "C" void editToggleSelectionShadow(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelShadow); }
+extern "C" void editToggleSelectionOutline(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelOutline); }
+extern "C" void editToggleSelectionCondense(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelCondense); }
+extern "C" void editToggleSelectionExtend(ObjectHeader* edit) noexcept { ToggleSelection(edit, kSelExtend); }
 
 // ---- Styled text ---------------------------------------------------------------------------------
 
 // TextStyleData keeps the string as given and styles the field's text with
 // it (the format is described at ReadStyleRuns).
-extern "C" void editTextStyleDataSetter(ObjectHeader* edit, int32_t, StringValue* style) {
+extern "C" void editTextStyleDataSetter(ObjectHeader* edit, int32_t, StringValue* style) noexcept {
     if (!edit) RUNCTL_NIL("self");
     EditFieldObject* o = AsEditField(edit);
     RuntimeLockUnlockStrings(style, o->textStyleData);
@@ -1057,7 +1061,7 @@ extern "C" void editTextStyleDataSetter(ObjectHeader* edit, int32_t, StringValue
 
 // The text as the Text property sets it (TextChange follows), then its
 // style. Neither can be undone: the field starts afresh.
-extern "C" void editSetTextAndStyle(ObjectHeader* edit, StringValue* text, StringValue* style) {
+extern "C" void editSetTextAndStyle(ObjectHeader* edit, StringValue* text, StringValue* style) noexcept {
     if (!edit) RUNCTL_NIL("self");
     ObjectHandle held = ObjectHandle::Borrow(edit);  // a TextChange handler may close the window
     editTextSetter(edit, 0, text);
@@ -1066,7 +1070,7 @@ extern "C" void editSetTextAndStyle(ObjectHeader* edit, StringValue* text, Strin
 }
 
 // There is no printing of styled text: nil.
-extern "C" ObjectHeader* editStyledTextPrinter(ObjectHeader* edit, ObjectHeader*, int32_t) {
+extern "C" ObjectHeader* editStyledTextPrinter(ObjectHeader* edit, ObjectHeader*, int32_t) noexcept {
     if (!edit) RUNCTL_NIL("self", nullptr);
     return nullptr;
 }
@@ -1074,14 +1078,14 @@ extern "C" ObjectHeader* editStyledTextPrinter(ObjectHeader* edit, ObjectHeader*
 // ---- Lines, characters and the scroll -------------------------------------------------------------
 
 // The first line shown (0 without a pane).
-extern "C" int32_t editScrollPosition(ObjectHeader* edit) {
+extern "C" int32_t editScrollPosition(ObjectHeader* edit) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     EditPane* s = StateOfControl(edit);
     return s ? int32_t(SendMessageW(s->control, EM_GETFIRSTVISIBLELINE, 0, 0)) : 0;
 }
 
 // How far the text is scrolled to the left, in pixels (0 without a pane).
-extern "C" int32_t editScrollPositionX(ObjectHeader* edit) {
+extern "C" int32_t editScrollPositionX(ObjectHeader* edit) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     EditPane* s = StateOfControl(edit);
     if (!s) return 0;
@@ -1093,7 +1097,7 @@ extern "C" int32_t editScrollPositionX(ObjectHeader* edit) {
 // The line (0-based, wrapped lines counted) holding the character; a
 // position past the end gives the last line, a negative one the first.
 // 0 without a pane.
-extern "C" int32_t editLineNumAtCharPos(ObjectHeader* edit, int32_t position) {
+extern "C" int32_t editLineNumAtCharPos(ObjectHeader* edit, int32_t position) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     EditPane* s = StateOfControl(edit);
     if (!s) return 0;
@@ -1104,7 +1108,7 @@ extern "C" int32_t editLineNumAtCharPos(ObjectHeader* edit, int32_t position) {
 
 // The position of the first character of the line; -1 for a line that is
 // not there. Without a pane only line 0 is there.
-extern "C" int32_t editCharPosAtLineNum(ObjectHeader* edit, int32_t line) {
+extern "C" int32_t editCharPosAtLineNum(ObjectHeader* edit, int32_t line) noexcept {
     if (!edit) RUNCTL_NIL("self", -1);
     if (line < 0) return -1;
     EditPane* s = StateOfControl(edit);
@@ -1154,7 +1158,7 @@ bool IsLineBreak(HWND control, int32_t character) {
 
 // The character at the point (control coordinates): the one whose cell holds
 // it; right of a line's end, the line's last character; 0 without a pane.
-extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) {
+extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     EditPane* s = StateOfControl(edit);
     return s ? CharacterAt(s, NativePoint(s, x, y)) : 0;
@@ -1162,7 +1166,7 @@ extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) {
 
 // The gap between characters nearest the point, where a click would put the
 // insertion point (0 without a pane).
-extern "C" int32_t editInsertionPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) {
+extern "C" int32_t editInsertionPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) noexcept {
     if (!edit) RUNCTL_NIL("self", 0);
     EditPane* s = StateOfControl(edit);
     if (!s) return 0;
