@@ -5,7 +5,9 @@
 // (xdotool): orientation, range and position read back from the native
 // trackbar, ValueChanged after a thumb drag and per arrow key, typed text,
 // Japanese text, TextChange, ReadOnly, KeyDown, the focus, and the Edit
-// menu's enabling with a real copy and paste.
+// menu's enabling with a real copy and paste; the selection and its
+// attributes, styled text, line and character positions and the scroll,
+// reached through the class record as compiled code reaches them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,6 +30,7 @@
 #include "startup/Win32Owners.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowTestSupport.h"
+#include "graphics/FontCache.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
 #include "ui/EditField.h"
@@ -43,8 +47,10 @@
 extern "C" void editFlagSetter(ObjectHeader* edit, int32_t field, int32_t value);
 extern "C" int32_t editSelectionGetter(ObjectHeader* edit, int32_t selector);
 extern "C" void editSelectionSetter(ObjectHeader* edit, int32_t selector, int32_t value);
-extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t);
+extern "C" StringValue* editSelTextGetter(ObjectHeader* edit, int32_t) noexcept;
 extern "C" void editAppearanceSetter(ObjectHeader* edit, int32_t field, int32_t value);
+extern "C" int32_t editScrollPosition(ObjectHeader* edit) noexcept;
+extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) noexcept;
 
 namespace {
 
@@ -1068,6 +1074,647 @@ TEST_F(EditMenuTest, ClearAndPasteChosenInTheOpenMenu) {
     EXPECT_EQ(TextOf(source), "9911");
     EXPECT_EQ(Starting("Source.TextChange"), std::vector<std::string>{"Source.TextChange 9911"}) << Joined();
     EXPECT_EQ(Count("Source.KeyDown"), 0u) << "the menu took the keys";
+}
+
+// ---- The selection, styled text and positions -----------------------------------------------------
+
+// Members reached as compiled code reaches them: through the EditField class
+// record's method and property entries.
+void* MethodEntryOf(const char* name) {
+    ClassRecord* c = ClassOfDefinition(EditFieldDefinition());
+    std::string prefix = std::string(name) + "%";
+    for (int32_t i = 0; i < c->staticMethodCount; ++i) {
+        StringValue* signature = c->staticMethods[i].name;
+        if (signature && Text(signature).compare(0, prefix.size(), prefix) == 0) return c->staticMethods[i].function;
+    }
+    return nullptr;
+}
+template <typename R, typename... A>
+R Invoke(const char* name, A... arguments) {
+    void* f = MethodEntryOf(name);
+    if (!f) {
+        ADD_FAILURE() << "no routine for " << name;
+        return R();
+    }
+    return reinterpret_cast<R(__cdecl*)(A...)>(f)(arguments...);
+}
+
+const PropertyEntry& EditProperty(int index) { return ClassOfDefinition(EditFieldDefinition())->properties[index]; }
+int32_t GetInt(ObjectHeader* e, int index) {
+    const PropertyEntry& p = EditProperty(index);
+    return reinterpret_cast<int32_t(__cdecl*)(ObjectHeader*, int32_t)>(p.getter)(e, p.parameter);
+}
+void SetInt(ObjectHeader* e, int index, int32_t value) {
+    const PropertyEntry& p = EditProperty(index);
+    reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, int32_t)>(p.setter)(e, p.parameter, value);
+}
+StringHandle GetStringValue(ObjectHeader* e, int index) {
+    const PropertyEntry& p = EditProperty(index);
+    return StringHandle::Adopt(reinterpret_cast<StringValue*(__cdecl*)(ObjectHeader*, int32_t)>(p.getter)(e, p.parameter));
+}
+std::string GetString(ObjectHeader* e, int index) { return Text(GetStringValue(e, index).Get()); }
+void SetString(ObjectHeader* e, int index, const std::string& value) {
+    const PropertyEntry& p = EditProperty(index);
+    StringHandle s = StringHandle::Adopt(StringMakeC(value.c_str(), 0x08000100));
+    reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, StringValue*)>(p.setter)(e, p.parameter, s.Get());
+}
+void SelectRange(ObjectHeader* e, int32_t start, int32_t length) {
+    SetInt(e, kEditSelStart, start);
+    SetInt(e, kEditSelLength, length);
+}
+
+// The attributes of the one character at the position, from the control:
+// "b", "i", "u" for those it has, then its colour in hex.
+std::string CharacterLook(HWND native, int32_t at) {
+    CHARRANGE kept = {};
+    SendMessageW(native, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+    CHARRANGE one = {at, at + 1};
+    SendMessageW(native, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+    CHARFORMAT2W f = {};
+    f.cbSize = sizeof f;
+    SendMessageW(native, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+    SendMessageW(native, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+    std::string look;
+    if (f.dwEffects & CFE_BOLD) look += "b";
+    if (f.dwEffects & CFE_ITALIC) look += "i";
+    if (f.dwEffects & CFE_UNDERLINE) look += "u";
+    char colour[16];
+    snprintf(colour, sizeof colour, "%06X", unsigned(GetRValue(f.crTextColor)) << 16 | GetGValue(f.crTextColor) << 8 | GetBValue(f.crTextColor));
+    return look + colour;
+}
+std::string Looks(HWND native, int32_t from, int32_t to) {
+    std::string out;
+    for (int32_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + CharacterLook(native, i);
+    return out;
+}
+
+class EditSelectionTest : public SliderEditTest {
+protected:
+    // The rich edit's top-left (control coordinates) of the character, read
+    // from the control.
+    static POINT ControlPointOf(ObjectHeader* e, int32_t at) {
+        HWND native = Native(e);
+        POINTL p = {};
+        SendMessageW(native, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), at);
+        POINT q = {p.x, p.y};
+        MapWindowPoints(native, AsControl(e)->pane->handle.Get(), &q, 1);
+        return q;
+    }
+    // Pixels of the field on the screen for which the test holds, in the
+    // rectangle (control coordinates, right and bottom excluded).
+    static int CountPixels(HWND window, ObjectHeader* e, RECT r, const std::function<bool(COLORREF)>& test) {
+        const Rect16& at = AsControl(e)->rect;
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += test(ScreenPixel(window, at.left + x, at.top + y));
+        return n;
+    }
+};
+
+bool IsRed(COLORREF c) { return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90; }
+bool IsDark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110; }
+
+TEST_F(EditSelectionTest, TheSelectionOfTypedTextIsReadAndReplaced) {
+    ObjectHandle w = OpenWindow({{"Typed", EditAt(20, 20, 300, 26)}});
+    ObjectHeader* e = Named(w, "Typed");
+    HWND native = Native(e);
+    RuntimeSetFocus(e);
+    RunIterations(3);
+    TypeKeys("h e l l o space w o r l d");
+    ASSERT_EQ(TextOf(e), "hello world");
+    EXPECT_EQ(GetInt(e, kEditSelStart), 11) << "the insertion point follows the typing";
+    EXPECT_EQ(GetInt(e, kEditSelLength), 0);
+    struct Case {
+        int32_t start, length;
+        int32_t expectedStart, expectedLength;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 5, 0, 5, "hello"}, {6, 5, 6, 5, "world"}, {4, 3, 4, 3, "o w"},  {11, 0, 11, 0, ""},
+        {8, 100, 8, 3, "rld"}, {50, 2, 11, 0, ""},    {-3, 2, 0, 2, "he"},  {0, 11, 0, 11, "hello world"},
+        {3, INT32_MAX, 3, 8, "lo world"},
+    };
+    for (const Case& c : cases) {
+        SelectRange(e, c.start, c.length);
+        EXPECT_EQ(GetInt(e, kEditSelStart), c.expectedStart) << c.start << "+" << c.length;
+        EXPECT_EQ(GetInt(e, kEditSelLength), c.expectedLength) << c.start << "+" << c.length;
+        EXPECT_EQ(GetString(e, kEditSelText), c.text) << c.start << "+" << c.length;
+        CHARRANGE r = {};
+        SendMessageW(native, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+        EXPECT_EQ(r.cpMin, c.expectedStart);
+        EXPECT_EQ(r.cpMax, c.expectedStart + c.expectedLength);
+    }
+    // A selection made with the keyboard is what the properties give.
+    TypeKeys("End shift+Left shift+Left shift+Left");
+    EXPECT_EQ(GetInt(e, kEditSelStart), 8);
+    EXPECT_EQ(GetInt(e, kEditSelLength), 3);
+    EXPECT_EQ(GetString(e, kEditSelText), "rld");
+    // Replacing the selection is a change as typing is: one TextChange,
+    // the insertion point after the new text, and Ctrl+Z takes it back.
+    SelectRange(e, 6, 5);
+    RunIterations(3);
+    gEvents.clear();
+    SetString(e, kEditSelText, "there, you");
+    EXPECT_EQ(TextOf(e), "hello there, you");
+    EXPECT_EQ(Starting("Typed.TextChange"), std::vector<std::string>{"Typed.TextChange hello there, you"}) << Joined();
+    EXPECT_EQ(GetInt(e, kEditSelStart), 16);
+    EXPECT_EQ(GetInt(e, kEditSelLength), 0);
+    TypeKeys("ctrl+z");
+    EXPECT_EQ(TextOf(e), "hello world");
+    // The empty text deletes the selection.
+    SelectRange(e, 0, 6);
+    SetString(e, kEditSelText, "");
+    EXPECT_EQ(TextOf(e), "world");
+}
+
+TEST_F(EditSelectionTest, WithoutAPaneTheSelectionWorksOnTheStoredText) {
+    struct Case {
+        const char* text;
+        int32_t start, length;
+        const char* selected;
+        const char* replacement;
+        const char* after;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {"abcdef", 1, 3, "bcd", "XY", "aXYef", 3},
+        {"abcdef", 0, 0, "", ">", ">abcdef", 1},
+        {"abcdef", 4, 99, "ef", "", "abcd", 4},
+        {"abcdef", 99, 2, "", "!", "abcdef!", 7},
+        {"", 0, 5, "", "new", "new", 3},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 1, 1, "\xE6\x9C\xAC", "x", "\xE6\x97\xA5x\xE8\xAA\x9E", 2},  // characters, not bytes
+        {"ab\r\ncd", 3, 1, "c", "\r\n", "ab\r\n\r\nd", 4},  // a line break is one character, as in the control
+        {"ab\r\ncd", 2, 1, "\r\n", "-", "ab-cd", 3},
+    };
+    for (const Case& c : cases) {
+        ObjectHandle edit = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("LooseEdit", false)));
+        ObjectHeader* e = edit.Get();
+        SetString(e, kEditText, c.text);
+        SelectRange(e, c.start, c.length);
+        EXPECT_EQ(GetString(e, kEditSelText), c.selected) << c.text << " " << c.start;
+        SetString(e, kEditSelText, c.replacement);
+        EXPECT_EQ(TextOf(e), c.after) << c.text << " " << c.start;
+        EXPECT_EQ(GetInt(e, kEditSelStart), c.caret) << c.text << " " << c.start;
+        EXPECT_EQ(GetInt(e, kEditSelLength), 0);
+    }
+    EXPECT_TRUE(gEvents.empty()) << Joined();
+}
+
+TEST_F(EditSelectionTest, SelectionAttributesAreReadBackFromTheControl) {
+    ObjectHandle w = OpenWindow({{"Styled", EditAt(20, 20, 360, 40, [](Packed& p) {
+                                      p.Text(kEditText, "plain words here").Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 16);
+                                  })}});
+    ObjectHeader* e = Named(w, "Styled");
+    HWND native = Native(e);
+    ASSERT_NE(native, nullptr);
+    struct Case {
+        int property;
+        int32_t value;  // for the string property: none
+        const char* font;
+        int32_t expected;  // the value read back
+        const char* look;  // the characters of "words" after it, from the control
+    };
+    const Case cases[] = {
+        {kEditSelBold, 1, nullptr, 1, "b000000"},
+        {kEditSelItalic, 1, nullptr, 1, "bi000000"},
+        {kEditSelUnderline, 1, nullptr, 1, "biu000000"},
+        {kEditSelBold, 0, nullptr, 0, "iu000000"},
+        {kEditSelTextColor, 0xFF0000, nullptr, 0xFF0000, "iuFF0000"},
+        {kEditSelTextSize, 24, nullptr, 24, "iuFF0000"},
+        {kEditSelPlain, 1, nullptr, 1, "FF0000"},
+        {kEditSelTextColor, 0x0000C0, nullptr, 0x0000C0, "0000C0"},
+    };
+    for (const Case& c : cases) {
+        SelectRange(e, 6, 5);  // "words"
+        SetInt(e, c.property, c.value);
+        EXPECT_EQ(GetInt(e, c.property), c.expected) << PropertyName(ClassOfDefinition(EditFieldDefinition()), c.property);
+        std::string look = c.look;
+        EXPECT_EQ(Looks(native, 6, 11), look + " " + look + " " + look + " " + look + " " + look)
+            << PropertyName(ClassOfDefinition(EditFieldDefinition()), c.property) << " " << c.value;
+        EXPECT_EQ(CharacterLook(native, 5), "000000") << "the space before stays plain";
+        EXPECT_EQ(CharacterLook(native, 11), "000000") << "the space after stays plain";
+    }
+    // The size in TextSize's units: the rich edit's height in twips at the screen's resolution.
+    SelectRange(e, 6, 5);
+    SetInt(e, kEditSelTextSize, 30);
+    CHARFORMAT2W f = {};
+    f.cbSize = sizeof f;
+    SendMessageW(native, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+    WindowDC screen(nullptr);
+    int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+    EXPECT_EQ(f.yHeight, 30 * 1440 / dpi);
+    EXPECT_EQ(GetInt(e, kEditSelTextSize), 30);
+    // Fonts by the names TextFont takes.
+    const std::pair<const char*, const char*> fonts[] = {{"Courier", "Courier New"}, {"Tahoma", "Tahoma"},
+                                                          {"Helvetica", "Arial"}};
+    for (const auto& font : fonts) {
+        SetString(e, kEditSelTextFont, font.first);
+        EXPECT_EQ(GetString(e, kEditSelTextFont), font.second);
+    }
+    // The name in another encoding names the same face.
+    StringHandle ascii("Courier");
+    StringHandle utf16 = StringHandle::Adopt(StringMakeUtf16(reinterpret_cast<const uint16_t*>(L"Times"), 5));
+    for (StringValue* name : {ascii.Get(), utf16.Get()}) {
+        const PropertyEntry& p = EditProperty(kEditSelTextFont);
+        reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, StringValue*)>(p.setter)(e, p.parameter, name);
+        EXPECT_EQ(GetString(e, kEditSelTextFont), name == ascii.Get() ? "Courier New" : "Times New Roman");
+    }
+    SetString(e, kEditSelTextFont, std::string(200, 'Q'));  // longer than a face name can be
+    EXPECT_EQ(GetString(e, kEditSelTextFont), std::string(LF_FACESIZE - 1, 'Q'));
+    SetString(e, kEditSelTextFont, "");
+    EXPECT_EQ(GetString(e, kEditSelTextFont), std::string(LF_FACESIZE - 1, 'Q')) << "the empty name changes nothing";
+    // A selection of mixed faces has none.
+    SelectRange(e, 0, 11);
+    EXPECT_EQ(GetString(e, kEditSelTextFont), "");
+    EXPECT_EQ(GetInt(e, kEditSelBold), 0);
+    // Paragraph alignment, of the paragraph the selection is in.
+    for (int32_t a : {2, 3, 1}) {
+        SelectRange(e, 2, 0);
+        SetInt(e, kEditSelAlignment, a);
+        EXPECT_EQ(GetInt(e, kEditSelAlignment), a);
+        PARAFORMAT2 pf = {};
+        pf.cbSize = sizeof pf;
+        SendMessageW(native, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+        EXPECT_EQ(pf.wAlignment, a == 2 ? PFA_CENTER : a == 3 ? PFA_RIGHT : PFA_LEFT);
+    }
+    EXPECT_EQ(TextOf(e), "plain words here");
+    EXPECT_EQ(Count("Styled.TextChange"), 0u) << "attributes are not text changes: " << Joined();
+}
+
+TEST_F(EditSelectionTest, AColouredSelectionIsDrawnInItsColourAndNothingElseIs) {
+    ObjectHandle w = OpenWindow({{"Painted", EditAt(20, 20, 360, 40, [](Packed& p) {
+                                      p.Text(kEditText, "MMMM WWWW MMMM").Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 20);
+                                  })}});
+    ObjectHeader* e = Named(w, "Painted");
+    HWND window = Handle(w);
+    SelectRange(e, 5, 4);  // "WWWW"
+    SetInt(e, kEditSelTextColor, 0xFF0000);
+    SelectRange(e, 0, 0);  // no highlight over it
+    RunIterations(3);
+    UpdateWindow(Native(e));
+    POINT first = ControlPointOf(e, 5), after = ControlPointOf(e, 9), end = ControlPointOf(e, 14);
+    ASSERT_LT(first.x, after.x);
+    RECT inside = {first.x, 2, after.x, 38}, before = {2, 2, first.x - 1, 38}, behind = {after.x + 1, 2, end.x, 38};
+    EXPECT_GT(CountPixels(window, e, inside, IsRed), 40) << "the red letters";
+    EXPECT_EQ(CountPixels(window, e, before, IsRed), 0);
+    EXPECT_EQ(CountPixels(window, e, behind, IsRed), 0);
+    EXPECT_GT(CountPixels(window, e, before, IsDark), 40) << "the black letters before";
+}
+
+TEST_F(EditSelectionTest, ToggleSelectionBoldTwiceReturnsToPlainOnTheScreen) {
+    ObjectHandle w = OpenWindow({{"Bolder", EditAt(20, 20, 360, 40, [](Packed& p) {
+                                      p.Text(kEditText, "lllll rest").Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 24);
+                                  })}});
+    ObjectHeader* e = Named(w, "Bolder");
+    HWND window = Handle(w);
+    HWND native = Native(e);
+    RECT word = {2, 2, ControlPointOf(e, 6).x, 38};
+    auto darkAfter = [&](int32_t selStart) {
+        SelectRange(e, selStart, 0);  // nothing highlighted while the pixels are read
+        RunIterations(3);
+        UpdateWindow(native);
+        return CountPixels(window, e, word, IsDark);
+    };
+    int plain = darkAfter(10);
+    ASSERT_GT(plain, 20) << "the word is drawn";
+    SelectRange(e, 0, 5);
+    Invoke<void>("ToggleSelectionBold", e);
+    EXPECT_EQ(GetInt(e, kEditSelBold), 1);
+    EXPECT_EQ(Looks(native, 0, 6), "b000000 b000000 b000000 b000000 b000000 000000");
+    word.right = ControlPointOf(e, 6).x;
+    int bold = darkAfter(10);
+    EXPECT_GT(bold, plain) << "bold strokes are wider";
+    SelectRange(e, 0, 5);
+    Invoke<void>("ToggleSelectionBold", e);
+    EXPECT_EQ(GetInt(e, kEditSelBold), 0);
+    EXPECT_EQ(GetInt(e, kEditSelPlain), 1);
+    word.right = ControlPointOf(e, 6).x;
+    EXPECT_EQ(darkAfter(10), plain) << "drawn as before";
+    // A selection that is bold only in part becomes bold throughout.
+    SelectRange(e, 0, 2);
+    Invoke<void>("ToggleSelectionBold", e);
+    SelectRange(e, 0, 5);
+    EXPECT_EQ(GetInt(e, kEditSelBold), 0) << "mixed";
+    Invoke<void>("ToggleSelectionBold", e);
+    EXPECT_EQ(Looks(native, 0, 5), "b000000 b000000 b000000 b000000 b000000");
+    // The others flip their attribute the same way; the four without a
+    // counterpart in the control keep their value and leave the text alone.
+    struct Case {
+        const char* method;
+        int property;
+        const char* once;  // the look of the first character after one toggle
+    };
+    const Case cases[] = {{"ToggleSelectionItalic", kEditSelItalic, "bi000000"},
+                          {"ToggleSelectionUnderline", kEditSelUnderline, "bu000000"},
+                          {"ToggleSelectionOutline", kEditSelOutline, "b000000"},
+                          {"ToggleSelectionShadow", kEditSelShadow, "b000000"},
+                          {"ToggleSelectionCondense", kEditSelCondense, "b000000"},
+                          {"ToggleSelectionExtend", kEditSelExtend, "b000000"}};
+    for (const Case& c : cases) {
+        SelectRange(e, 0, 5);
+        Invoke<void>(c.method, e);
+        EXPECT_EQ(GetInt(e, c.property), 1) << c.method;
+        EXPECT_EQ(GetInt(e, kEditSelPlain), 0) << c.method;
+        EXPECT_EQ(CharacterLook(native, 0), c.once) << c.method;
+        Invoke<void>(c.method, e);
+        EXPECT_EQ(GetInt(e, c.property), 0) << c.method;
+        EXPECT_EQ(CharacterLook(native, 0), "b000000") << c.method;
+    }
+    EXPECT_EQ(TextOf(e), "lllll rest");
+}
+
+TEST_F(EditSelectionTest, AttributesAndStyleDataGivenBeforeThePaneApplyWhenItIsMade) {
+    // Without a pane the getters give what was set.
+    ObjectHandle loose = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("LooseStyle", false)));
+    EXPECT_EQ(GetInt(loose.Get(), kEditSelPlain), 1);
+    SetInt(loose.Get(), kEditSelItalic, 1);
+    SetInt(loose.Get(), kEditSelTextColor, 0x123456);
+    SetInt(loose.Get(), kEditSelTextSize, 18);
+    SetString(loose.Get(), kEditSelTextFont, "Courier");
+    SetInt(loose.Get(), kEditSelAlignment, 3);
+    EXPECT_EQ(GetInt(loose.Get(), kEditSelItalic), 1);
+    EXPECT_EQ(GetInt(loose.Get(), kEditSelPlain), 0);
+    EXPECT_EQ(GetInt(loose.Get(), kEditSelTextColor), 0x123456);
+    EXPECT_EQ(GetInt(loose.Get(), kEditSelTextSize), 18);
+    EXPECT_EQ(GetString(loose.Get(), kEditSelTextFont), "Courier");
+    EXPECT_EQ(GetInt(loose.Get(), kEditSelAlignment), 3);
+    // Given in the layout, as a module gives them.
+    ObjectHandle w = OpenWindow(
+        {{"Early", EditAt(20, 20, 300, 30, [](Packed& p) {
+              p.Text(kEditText, "abcdefgh").Int(kEditSelStart, 2).Int(kEditSelLength, 3).Bool(kEditSelBold, true)
+                  .Color(kEditSelTextColor, 0xFF0000).Int(kEditSelAlignment, 3);
+          })},
+         {"Runs", EditAt(20, 60, 300, 30, [](Packed& p) {
+              p.Text(kEditText, "abcdefgh").Text(kEditTextStyleData, "0,3,b;3,2,iu#0000FF;6,99,u");
+          })},
+         {"Broken", EditAt(20, 100, 300, 50, [](Packed& p) {
+              p.Bool(kEditMultiLine, true).Text(kEditText, "ab\r\ncd").Int(kEditSelStart, 3).Int(kEditSelLength, 1);
+          })},
+         {"Beyond", EditAt(20, 160, 300, 30, [](Packed& p) {
+              p.Text(kEditText, "abcdefgh").Int(kEditSelStart, 5).Int(kEditSelLength, INT32_MAX);
+          })}});
+    EXPECT_EQ(GetString(Named(w, "Beyond"), kEditSelText), "fgh") << "a length past the end selects to the end";
+    EXPECT_EQ(GetInt(Named(w, "Beyond"), kEditSelLength), 3);
+    // The selection given counts a line break as one character, as the control does.
+    EXPECT_EQ(GetString(Named(w, "Broken"), kEditSelText), "c");
+    HWND early = Native(Named(w, "Early"));
+    EXPECT_EQ(Looks(early, 0, 6), "000000 000000 bFF0000 bFF0000 bFF0000 000000");
+    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelStart), 2);
+    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelLength), 3);
+    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelBold), 1);
+    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelAlignment), 3);
+    PARAFORMAT2 paragraph = {};
+    paragraph.cbSize = sizeof paragraph;
+    SendMessageW(early, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+    EXPECT_EQ(paragraph.wAlignment, PFA_RIGHT);
+    HWND runs = Native(Named(w, "Runs"));
+    EXPECT_EQ(Looks(runs, 0, 8), "b000000 b000000 b000000 iu0000FF iu0000FF 000000 u000000 u000000");
+    EXPECT_EQ(GetString(Named(w, "Runs"), kEditTextStyleData), "0,3,b;3,2,iu#0000FF;6,99,u");
+    // What the field starts with is not an edit to undo.
+    EXPECT_EQ(SendMessageW(early, EM_CANUNDO, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(runs, EM_CANUNDO, 0, 0), 0);
+    EXPECT_EQ(Count("Early.TextChange") + Count("Runs.TextChange"), 0u) << Joined();
+}
+
+TEST_F(EditSelectionTest, SetTextAndStyleKeepsTheTextWhateverTheStyleData) {
+    ObjectHandle w = OpenWindow({{"Rich", EditAt(20, 20, 300, 60, [](Packed& p) { p.Bool(kEditMultiLine, true); })}});
+    ObjectHeader* e = Named(w, "Rich");
+    HWND native = Native(e);
+    struct Case {
+        const char* text;
+        const char* style;  // nil for none
+        const char* looks;  // of the first six characters
+    };
+    const Case cases[] = {
+        {"abcdef", "0,2,b;2,2,I;4,2,U#FF0000", "b000000 b000000 i000000 i000000 uFF0000 uFF0000"},
+        {"abcdef", nullptr, "000000 000000 000000 000000 000000 000000"},
+        {"abcdef", "", "000000 000000 000000 000000 000000 000000"},
+        {"abcdef", "garbage;;,,;#", "000000 000000 000000 000000 000000 000000"},
+        {"abcdef", "1,1,b;x,2,i;3,1,q;4,9999999999999,u", "000000 b000000 000000 000000 u000000 u000000"},
+        {"abcdef", "0,6,#12;2,1,b#00FF00\n5,1,bi", "000000 000000 b00FF00 000000 000000 bi000000"},
+        {"abcdef", "-1,3,b;2,0,b;9,3,b;6,1,b", "000000 000000 000000 000000 000000 000000"},
+        {"ab\r\ncdef", "1,3,b", "000000 b000000 b000000 b000000 000000 000000"},  // the break is one character
+        {"abcdef", "u:0,1,b", "b000000 000000 000000 000000 000000 000000"},  // "u:" marks UTF-16 style data below
+    };
+    for (const Case& c : cases) {
+        gEvents.clear();
+        StringHandle text(c.text);
+        StringHandle style = c.style ? StringHandle(c.style) : StringHandle();
+        std::string given = c.style ? c.style : "";
+        if (given.compare(0, 2, "u:") == 0) {
+            std::wstring wide(given.begin() + 2, given.end());
+            style = StringHandle::Adopt(StringMakeUtf16(reinterpret_cast<const uint16_t*>(wide.c_str()), int32_t(wide.size())));
+        }
+        Invoke<void>("SetTextAndStyle", e, text.Get(), style.Get());
+        EXPECT_EQ(TextOf(e), c.text) << (c.style ? c.style : "nil");
+        EXPECT_EQ(Looks(native, 0, 6), c.looks) << (c.style ? c.style : "nil");
+        EXPECT_EQ(GetStringValue(e, kEditTextStyleData).Get(), style.Get()) << "kept as given";
+        EXPECT_EQ(Count("Rich.TextChange"), 1u) << Joined();
+        EXPECT_EQ(SendMessageW(native, EM_CANUNDO, 0, 0), 0) << "the field starts afresh";
+    }
+    // Runs past the end styled nothing that is typed later.
+    StringHandle text("abc"), style("3,5,b;10,2,u");
+    Invoke<void>("SetTextAndStyle", e, text.Get(), style.Get());
+    RuntimeSetFocus(e);
+    SetInt(e, kEditSelStart, 3);
+    RunIterations(3);
+    TypeKeys("z");
+    EXPECT_EQ(TextOf(e), "abcz");
+    EXPECT_EQ(CharacterLook(native, 3), "000000");
+    EXPECT_EQ(Invoke<ObjectHeader*>("styledTextPrinter", e, static_cast<ObjectHeader*>(nullptr), int32_t(100)), nullptr)
+        << "no printing of styled text";
+}
+
+TEST_F(EditSelectionTest, LinesAndTheirCharacterPositionsInAMultiLineField) {
+    ObjectHandle w = OpenWindow({{"Lines", EditAt(20, 20, 300, 120, [](Packed& p) { p.Bool(kEditMultiLine, true); })}});
+    ObjectHeader* e = Named(w, "Lines");
+    // first\r (0-5) second line\r (6-17) \r (18) last (19-22)
+    StringHandle text("first\rsecond line\r\rlast");
+    editTextSetter(e, 0, text.Get());
+    const std::pair<int32_t, int32_t> lineOf[] = {{0, 0},  {4, 0},  {5, 0},  {6, 1},   {17, 1}, {18, 2},
+                                                   {19, 3}, {22, 3}, {23, 3}, {999, 3}, {-5, 0}};
+    for (const auto& c : lineOf)
+        EXPECT_EQ(Invoke<int32_t>("LineNumAtCharPos", e, c.first), c.second) << "character " << c.first;
+    const std::pair<int32_t, int32_t> startOf[] = {{0, 0}, {1, 6}, {2, 18}, {3, 19}, {4, -1}, {99, -1}, {-1, -1}};
+    for (const auto& c : startOf)
+        EXPECT_EQ(Invoke<int32_t>("CharPosAtLineNum", e, c.first), c.second) << "line " << c.first;
+    // Typed lines count the same.
+    RuntimeSetFocus(e);
+    RunIterations(3);
+    TypeKeys("ctrl+End Return x y");
+    EXPECT_EQ(Invoke<int32_t>("CharPosAtLineNum", e, int32_t(4)), 24);
+    EXPECT_EQ(Invoke<int32_t>("LineNumAtCharPos", e, int32_t(25)), 4);
+}
+
+TEST_F(EditSelectionTest, CharacterPositionsAtPointsComputedFromTheFont) {
+    const char* kText = "Wide iiii MMM 42";
+    ObjectHandle w = OpenWindow({{"Measured", EditAt(20, 20, 400, 40, [&](Packed& p) {
+                                      p.Text(kEditText, kText).Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 20);
+                                  })},
+                                 {"Two", EditAt(20, 80, 400, 80, [&](Packed& p) {
+                                      p.Bool(kEditMultiLine, true).Text(kEditText, "ab\rWide iiii MMM 42")
+                                          .Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 20);
+                                  })}});
+    struct Field {
+        const char* name;
+        int32_t first;  // position of kText's first character
+    };
+    for (const Field& field : {Field{"Measured", 0}, Field{"Two", 3}}) {
+        ObjectHeader* e = Named(w, field.name);
+        HWND native = Native(e);
+        // Where the text starts: the formatting rectangle, in control
+        // coordinates; each character's cell from the font's own widths.
+        RECT format = {};
+        SendMessageW(native, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        POINT origin = {format.left, format.top};
+        MapWindowPoints(native, AsControl(e)->pane->handle.Get(), &origin, 1);
+        StringHandle face("Tahoma");
+        HFONT font = FontCacheAcquire(face.Get(), 20, 0);
+        ASSERT_NE(font, nullptr);
+        TEXTMETRICW metrics = {};
+        std::wstring wide(kText, kText + strlen(kText));
+        std::vector<int> edges;  // the left of each character, and the text's end
+        {
+            WindowDC dc(native);
+            SelectedObject selected(dc.Get(), font);
+            GetTextMetricsW(dc.Get(), &metrics);
+            for (size_t k = 0; k <= wide.size(); ++k) {
+                SIZE size = {};
+                GetTextExtentPoint32W(dc.Get(), wide.c_str(), int(k), &size);
+                edges.push_back(origin.x + size.cx);
+            }
+        }
+        FontCacheRelease(font);
+        int y = origin.y + metrics.tmHeight / 2 + (field.first ? metrics.tmHeight : 0);
+        for (int32_t k : {0, 1, 3, 5, 8, 10, 12, 15}) {
+            int left = edges[size_t(k)], width = edges[size_t(k) + 1] - left;
+            ASSERT_GE(width, 4) << k;
+            int32_t at = field.first + k;
+            EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", e, left + width / 4, y), at) << field.name << " " << k;
+            EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", e, left + 3 * width / 4, y), at) << field.name << " " << k;
+            EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", e, left + width / 4, y), at) << field.name << " " << k;
+            EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", e, left + 3 * width / 4, y), at + 1) << field.name << " " << k;
+        }
+        // Right of the end: the last character, and the end itself for the insertion point.
+        int32_t last = field.first + int32_t(wide.size()) - 1;
+        EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", e, edges.back() + 30, y), last) << field.name;
+        EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", e, edges.back() + 30, y), last + 1) << field.name;
+    }
+    // Right of a line that a break ends: before the break.
+    ObjectHeader* two = Named(w, "Two");
+    POINT b = ControlPointOf(two, 1);
+    EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", two, b.x + 200, b.y + 5), 2);
+    EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", two, b.x + 200, b.y + 5), 2);
+    // A click where the computation says puts the caret there.
+    ObjectHeader* e = Named(w, "Measured");
+    POINT m = ControlPointOf(e, 11);
+    int32_t expected = Invoke<int32_t>("InsertionPosAtXY", e, m.x + 2, m.y + 10);
+    EXPECT_EQ(expected, 11);
+    const Rect16& r = AsControl(e)->rect;
+    Xdotool("mousemove " + ScreenPoint(Handle(w), r.left + m.x + 2, r.top + m.y + 10) + " sleep 0.2 click 1 sleep 0.3");
+    EXPECT_EQ(GetInt(e, kEditSelStart), expected);
+    EXPECT_EQ(GetInt(e, kEditSelLength), 0);
+}
+
+TEST_F(EditSelectionTest, ScrollPositionsFollowTheKeyboard) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += "line " + std::to_string(i) + (i < 29 ? "\r" : "");
+    std::string wide;
+    for (int i = 0; i < 8; ++i) wide += "0123456789";
+    ObjectHandle w = OpenWindow({{"Tall", EditAt(20, 20, 200, 90, [&](Packed& p) {
+                                      p.Bool(kEditMultiLine, true).Bool(kEditScrollBarVertical, true).Text(kEditText, lines);
+                                  })},
+                                 {"Long", EditAt(20, 130, 120, 26, [&](Packed& p) { p.Text(kEditText, wide); })}});
+    ObjectHeader* tall = Named(w, "Tall");
+    ObjectHeader* longField = Named(w, "Long");
+    EXPECT_EQ(Invoke<int32_t>("ScrollPosition", tall), 0);
+    EXPECT_EQ(Invoke<int32_t>("ScrollPositionX", longField), 0);
+    RuntimeSetFocus(tall);
+    RunIterations(3);
+    TypeKeys("ctrl+End");
+    int32_t top = Invoke<int32_t>("ScrollPosition", tall);
+    EXPECT_GT(top, 20) << "scrolled to the last lines";
+    EXPECT_EQ(top, SendMessageW(Native(tall), EM_GETFIRSTVISIBLELINE, 0, 0));
+    // The line at the top edge of the field (inside its 2-pixel border) is that line.
+    int32_t atTop = Invoke<int32_t>("CharPosAtXY", tall, 10, 2);
+    EXPECT_EQ(Invoke<int32_t>("LineNumAtCharPos", tall, atTop), top);
+    TypeKeys("ctrl+Home");
+    EXPECT_EQ(Invoke<int32_t>("ScrollPosition", tall), 0);
+    RuntimeSetFocus(longField);
+    RunIterations(3);
+    TypeKeys("End");
+    int32_t x = Invoke<int32_t>("ScrollPositionX", longField);
+    POINT scroll = {};
+    SendMessageW(Native(longField), EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+    EXPECT_GT(x, 100) << "scrolled to the end";
+    EXPECT_EQ(x, scroll.x);
+    EXPECT_GT(Invoke<int32_t>("CharPosAtXY", longField, 8, 12), 10) << "the first characters are out of sight";
+    TypeKeys("Home");
+    EXPECT_EQ(Invoke<int32_t>("ScrollPositionX", longField), 0);
+    EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", longField, 4, 12), 0);
+}
+
+// Compiled code calls whatever routine the class record holds: none may be
+// missing, and each does something sound with and without a pane.
+TEST_F(EditSelectionTest, EveryMemberOfTheClassRecordIsARealRoutine) {
+    ClassRecord* c = ClassOfDefinition(EditFieldDefinition());
+    ASSERT_EQ(c->staticMethodCount - c->base->staticMethodCount, 18);
+    for (int32_t i = c->base->staticMethodCount; i < c->staticMethodCount; ++i)
+        EXPECT_NE(c->staticMethods[i].function, nullptr) << i << " " << Text(c->staticMethods[i].name);
+    for (int32_t i = kEditText; i < kEditPropertyEnd; ++i) {
+        EXPECT_NE(c->properties[i].getter, nullptr) << PropertyName(c, i);
+        EXPECT_NE(c->properties[i].setter, nullptr) << PropertyName(c, i);
+    }
+    ObjectHandle w = OpenWindow({{"Live", EditAt(20, 20, 200, 60, [](Packed& p) {
+                                      p.Bool(kEditMultiLine, true).Text(kEditText, "one\rtwo");
+                                  })}});
+    ObjectHandle loose = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("Loose", false)));
+    StringHandle looseText("one\rtwo");
+    editTextSetter(loose.Get(), 0, looseText.Get());
+    struct Field {
+        ObjectHeader* edit;
+        bool pane;
+    };
+    for (const Field& f : {Field{Named(w, "Live"), true}, Field{loose.Get(), false}}) {
+        ObjectHeader* e = f.edit;
+        SelectRange(e, 0, 3);
+        for (const char* toggle : {"ToggleSelectionBold", "ToggleSelectionUnderline", "ToggleSelectionItalic",
+                                   "ToggleSelectionShadow", "ToggleSelectionOutline", "ToggleSelectionCondense",
+                                   "ToggleSelectionExtend"})
+            Invoke<void>(toggle, e);
+        for (int p : {kEditSelBold, kEditSelUnderline, kEditSelItalic, kEditSelShadow, kEditSelOutline, kEditSelCondense,
+                      kEditSelExtend})
+            EXPECT_EQ(GetInt(e, p), 1) << f.pane << " " << PropertyName(c, p);
+        EXPECT_EQ(Invoke<ObjectHeader*>("styledTextPrinter", e, static_cast<ObjectHeader*>(nullptr), int32_t(0)), nullptr);
+        EXPECT_EQ(Invoke<int32_t>("ScrollPosition", e), 0);
+        EXPECT_EQ(Invoke<int32_t>("ScrollPositionX", e), 0);
+        EXPECT_EQ(Invoke<int32_t>("LineNumAtCharPos", e, int32_t(5)), f.pane ? 1 : 0);
+        EXPECT_EQ(Invoke<int32_t>("CharPosAtLineNum", e, int32_t(0)), 0);
+        EXPECT_EQ(Invoke<int32_t>("CharPosAtLineNum", e, int32_t(1)), f.pane ? 4 : -1);
+        EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", e, int32_t(-50), int32_t(-50)), 0);
+        EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", e, int32_t(-50), int32_t(-50)), 0);
+        // Every property reads back what it is given (its own value).
+        for (int32_t i = kEditText; i < kEditPropertyEnd; ++i) {
+            std::string type = Text(c->properties[i].declaration);
+            type = type.substr(type.find('%') + 1, 1);
+            if (type == "s") {
+                std::string before = GetString(e, i);
+                SetString(e, i, before);
+                EXPECT_EQ(GetString(e, i), before) << f.pane << " " << PropertyName(c, i);
+            } else if (type == "i" || type == "b" || type == "c") {
+                int32_t before = GetInt(e, i);
+                SetInt(e, i, before);
+                EXPECT_EQ(GetInt(e, i), before) << f.pane << " " << PropertyName(c, i);
+            }
+        }
+        Invoke<void>("SetTextAndStyle", e, static_cast<StringValue*>(nullptr), static_cast<StringValue*>(nullptr));
+        EXPECT_EQ(TextOf(e), "");
+    }
+    // A nil field is reported, not followed.
+    AssertionCapture capture;
+    EXPECT_EQ(editScrollPosition(nullptr), 0);
+    EXPECT_EQ(editCharPosAtXY(nullptr, 1, 1), 0);
+    EXPECT_EQ(capture.Reports().size(), 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The EditField class: a rich edit control in a pane of its own, its text
 // read from and given to the native control, its styles, colours, font,
-// limit and selection, TextChange and SelChange, and the Edit menu's cut,
+// limit and selection, the selection's attributes and styled text, line and
+// character positions, TextChange and SelChange, and the Edit menu's cut,
 // copy, paste, clear and undo served while it has the focus.
 #pragma once
 
@@ -20,7 +21,7 @@ struct EditFieldObject {
     StringValue* textFont;
     StringValue* dataSource;
     StringValue* dataField;
-    StringValue* textStyleData;  // stored only
+    StringValue* textStyleData;  // as given: TextStyleData or SetTextAndStyle
     int32_t textSize;
     uint32_t textColor;  // colour values
     uint32_t backColor;
