@@ -46,6 +46,13 @@ LabelWidths::~LabelWidths() {
     gInUse = false;
 }
 
+StringValue* LabelWidths::Shared(StringValue* text) {
+    if (!owner_ || !text || text->length > kLongest) return text;
+    for (uint32_t i = Hash(text->text + 1, text->length) & (kSlots - 1); gSlots[i].text; i = (i + 1) & (kSlots - 1))
+        if (SameBytes(gSlots[i].text, text)) return gSlots[i].text;
+    return text;
+}
+
 int32_t LabelWidths::Width(StringValue* text) {
     if (!owner_ || !text || text->length > kLongest) return RuntimeGraphicsStringWidth(measure_, text);
     uint32_t i = Hash(text->text + 1, text->length) & (kSlots - 1);

@@ -16,6 +16,9 @@ public:
     LabelWidths& operator=(const LabelWidths&) = delete;
 
     int32_t Width(StringValue* text);
+    // An equal text (same bytes and encoding) measured before in this walk,
+    // else text itself: labels that repeat can share one record.
+    StringValue* Shared(StringValue* text);
 
 private:
     ObjectHeader* measure_;

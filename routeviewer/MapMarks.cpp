@@ -131,9 +131,12 @@ void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, 
 }
 
 void DrawFreeObj(const MarkTarget& t, StringValue* line, ObjectHeader* rail) {
+    DrawFreeObjAt(t, NthFieldNumber(line, FreeObjKeyword(), 3), rail);
+}
+
+void DrawFreeObjAt(const MarkTarget& t, double o, ObjectHeader* rail) {
     ChainRail(rail);
     AppendRailCopy(t.group, rail);
-    const double o = NthFieldNumber(line, FreeObjKeyword(), 3);
     const CurveRailObject* r = AsRail(rail);
     const double s = t.scale, b = r->endDirection + kPi / 2;
     const double cx = r->endX - RuntimeCos(b) * o, cy = r->endY - RuntimeSin(b) * o;
