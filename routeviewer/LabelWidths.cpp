@@ -4,7 +4,7 @@ namespace route {
 
 namespace {
 
-constexpr int32_t kSlots = 4096;  // a power of two
+constexpr int32_t kSlots = 8192;  // a power of two
 constexpr int32_t kLongest = 64;  // longer texts are measured every time
 
 struct Slot {
@@ -49,12 +49,17 @@ LabelWidths::~LabelWidths() {
 StringValue* LabelWidths::Shared(StringValue* text) {
     if (!owner_ || !text || text->length > kLongest) return text;
     for (uint32_t i = Hash(text->text + 1, text->length) & (kSlots - 1); gSlots[i].text; i = (i + 1) & (kSlots - 1))
-        if (SameBytes(gSlots[i].text, text)) return gSlots[i].text;
+        if (SameBytes(gSlots[i].text, text)) {
+            lastShared_ = gSlots[i].text;  // the table holds it until the walk ends
+            lastWidth_ = gSlots[i].width;
+            return lastShared_;
+        }
     return text;
 }
 
 int32_t LabelWidths::Width(StringValue* text) {
     if (!owner_ || !text || text->length > kLongest) return RuntimeGraphicsStringWidth(measure_, text);
+    if (text == lastShared_) return lastWidth_;
     uint32_t i = Hash(text->text + 1, text->length) & (kSlots - 1);
     for (; gSlots[i].text; i = (i + 1) & (kSlots - 1))
         if (SameBytes(gSlots[i].text, text)) return gSlots[i].width;

@@ -22,6 +22,10 @@ public:
 
 private:
     ObjectHeader* measure_;
+    // The record Shared last found in the table and its width: the label
+    // made next is measured with it.
+    StringValue* lastShared_ = nullptr;
+    int32_t lastWidth_ = 0;
     bool owner_;  // holds the shared table (one walk at a time uses it)
 };
 
