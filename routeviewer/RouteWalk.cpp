@@ -94,9 +94,14 @@ public:
         return FindLowered(keyword, 0) >= 0;
     }
 
-    // KeywordArgument(lower-cased line, keyword); the keyword must occur.
-    Text Argument(StringValue* keyword) {
-        if (!byBytes_ || lowerFromRuntime_) return KeywordArgument(lowerText_.Get(), keyword);
+    // runTrim(KeywordArgument(lower-cased line, keyword)), and in *number,
+    // when asked, ReadNumber of the untrimmed argument. The keyword must occur.
+    Text TrimmedArgument(StringValue* keyword, double* number = nullptr) {
+        if (!byBytes_ || lowerFromRuntime_) {
+            Text argument = KeywordArgument(lowerText_.Get(), keyword);
+            if (number) *number = NumberOf(argument);
+            return Text::Adopt(runTrim(argument.Get()));
+        }
         const int32_t l = keyword->length;
         const int32_t from = FindLowered(keyword, 0) + l;  // 0-based
         const int32_t next = FindLowered(keyword, from);
@@ -106,7 +111,22 @@ public:
                 end = i;
                 break;
             }
-        return LoweredPiece(from, end - from);
+        if (number) {
+            double v;
+            // Digits, "-" and blanks are the same lowered or not.
+            *number = ReadPlainInteger(gLowered + from, end - from, &v) ? v : ReadNumber(LoweredPiece(from, end - from).Get());
+        }
+        int32_t a = from, b = end;
+        if (Trim(gLowered, &a, &b)) return LoweredPiece(a, b - a);
+        Text argument = LoweredPiece(from, end - from);
+        return Text::Adopt(runTrim(argument.Get()));
+    }
+
+    // ReadNumber of the text.
+    static double NumberOf(const Text& t) {
+        double v;
+        if (!t.IsEmpty() && t.Get()->encoding == kEncodingUTF8 && ReadPlainInteger(t.Bytes(), t.Length(), &v)) return v;
+        return ReadNumber(t.Get());
     }
 
     // NthFieldAfter(line, keyword, 1, trim).
@@ -114,6 +134,7 @@ public:
         if (!byBytes_) return NthFieldAfter(Line(), keyword, 1, trim);
         int32_t from, end;
         if (!FieldRange(keyword, 1, &from, &end)) return Text();
+        if (trim && Trim(bytes_, &from, &end)) return Piece(from, end - from);
         Text field = Piece(from, end - from);
         return trim ? Text::Adopt(runTrim(field.Get())) : field;
     }
@@ -129,6 +150,20 @@ public:
     }
 
 private:
+    // Narrows [*from, *end) of b to what runTrim keeps of it, when the bytes
+    // make that certain: spaces at either end come off, printable ASCII and
+    // bytes of UTF-8 sequences stay. False when a control character (which
+    // may count as blank) meets an end: runTrim decides then.
+    static bool Trim(const uint8_t* b, int32_t* from, int32_t* end) {
+        int32_t a = *from, z = *end;
+        while (a < z && b[a] == ' ') ++a;
+        while (z > a && b[z - 1] == ' ') --z;
+        if (a < z && (b[a] < ' ' || b[z - 1] < ' ')) return false;
+        *from = a;
+        *end = z;
+        return true;
+    }
+
     // The first exact match of keyword in the lowered bytes at or after from
     // (0-based), or -1.
     int32_t FindLowered(StringValue* keyword, int32_t from) const {
@@ -225,7 +260,7 @@ private:
         if (line.Has(PitchKeyword())) {
             height_ = height_ + Since(gradientStart_) * gradient_ / 1000;
             gradientStart_ = distance_;
-            gradient_ = Number(line.Argument(PitchKeyword()));
+            line.TrimmedArgument(PitchKeyword(), &gradient_);
         }
     }
 
@@ -240,12 +275,6 @@ private:
         return marks_.widths ? marks_.widths->Shared(text.Get()) : text.Get();
     }
 
-    // ReadNumber of the text.
-    static double Number(const Text& t) {
-        double v;
-        if (!t.IsEmpty() && t.Get()->encoding == kEncodingUTF8 && ReadPlainInteger(t.Bytes(), t.Length(), &v)) return v;
-        return ReadNumber(t.Get());
-    }
 
     void Draw(LineText& line) {
         CurveRailObject* r = AsRail(rail_);
@@ -257,21 +286,21 @@ private:
             segmentStart_ = distance_;
         }
         if (line.Has(CurveKeyword())) {
-            Text text = Text::Adopt(runTrim(line.Argument(CurveKeyword()).Get()));
+            Text text = line.TrimmedArgument(CurveKeyword());
             Close();
-            r->radius = Number(text);
+            r->radius = LineText::NumberOf(text);
             if (in_.curve) AddCurveMark(marks_, rail_, Shared(text));
             segmentStart_ = distance_;
         }
         if (in_.pitch && line.Has(PitchKeyword())) {
-            Text argument = line.Argument(PitchKeyword());
-            Text text = Text::Adopt(runTrim(argument.Get()));
+            double gradient = 0;
+            Text text = line.TrimmedArgument(PitchKeyword(), &gradient);
             Close();
             height_ = height_ + Since(gradientStart_) * gradient_ / 1000;
             AddGradientMark(marks_, rail_, Shared(text), height_);
             segmentStart_ = distance_;
             gradientStart_ = distance_;
-            gradient_ = Number(argument);
+            gradient_ = gradient;
         }
         if (in_.sta && line.Has(StaKeyword())) {
             Close();

@@ -142,7 +142,9 @@ void ReferenceChecks(ObjectHeader* measure, StringValue* folder) {
                    "745,.freeobj 0;1;\r\n746,.freeobj 0;1\r\n750,  42,.curve 1.5\r\n 760 ,.pitch -0\r\n"
                    "770,.curve -0\r\n780,.CuRvE 0012\r\n790,.Limit ÄB;\r\n800,.curve ŸA;0\r\n"
                    "810,.curve  -1234567890\r\n820,.pitch 9999999999\r\n830,.pitch Ab,c\r\n"
-                   "840,.sta İx;\r\n850,.curve ı;.Curve 7\r\n+860,.curve 60\r\n870.5e1,.limit\r\n"),
+                   "840,.sta İx;\r\n850,.curve ı;.Curve 7\r\n+860,.curve 60\r\n870.5e1,.limit\r\n"
+                   "900,.curve \t250;0\r\n910,.limit 35\t;\r\n920,.sta \tA B \t;\r\n930,.pitch\t-4\r\n"
+                   "940,.curve    ;0\r\n950,.limit  ;\r\n960,.pitch \x01\r\n"),
                  measure, false);
     // Every failure of the file: both refuse it the same way.
     check::Section(L("reference: missing file"));
