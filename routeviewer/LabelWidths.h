@@ -17,14 +17,16 @@ public:
 
     int32_t Width(StringValue* text);
     // An equal text (same bytes and encoding) measured before in this walk,
-    // else text itself: labels that repeat can share one record.
+    // else text itself, measured now: labels that repeat share one record,
+    // and the width of the label made next is known without a look-up.
     StringValue* Shared(StringValue* text);
 
 private:
+    uint32_t Find(StringValue* text, uint32_t hash) const;
+    void Remember(uint32_t slot, StringValue* text, uint32_t hash, int32_t width);
+
     ObjectHeader* measure_;
-    // The record Shared last found in the table and its width: the label
-    // made next is measured with it.
-    StringValue* lastShared_ = nullptr;
+    Text last_;  // the text Shared gave last, and its width
     int32_t lastWidth_ = 0;
     bool owner_;  // holds the shared table (one walk at a time uses it)
 };
