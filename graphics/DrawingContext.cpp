@@ -426,6 +426,19 @@ WideText::WideText(StringValue* s) {
         units[count] = 0;
         return;
     }
+    if (s->encoding == kEncodingUTF8 || s->encoding == kEncodingASCII) {
+        // Seven-bit text is the same units in UTF-8 and in every ANSI code
+        // page: widened byte by byte, without asking the converter twice.
+        bool sevenBit = true;
+        for (int32_t i = 0; i < s->length && sevenBit; ++i) sevenBit = (uint8_t(bytes[i]) & 0x80) == 0;
+        if (sevenBit) {
+            count = s->length;
+            units = count < kInlineUnits ? inlineUnits : static_cast<wchar_t*>(PoolAlloc((count + 1) * 2, false));
+            for (int32_t i = 0; i < count; ++i) units[i] = wchar_t(uint8_t(bytes[i]));
+            units[count] = 0;
+            return;
+        }
+    }
     UINT page = s->encoding == kEncodingUTF8 ? CP_UTF8 : CP_ACP;
     StringHandle converted;
     if (s->encoding != kEncodingUTF8 && s->encoding != kEncodingASCII && s->encoding != kEncodingUnknown) {
@@ -447,5 +460,5 @@ WideText::WideText(StringValue* s) {
 }
 
 WideText::~WideText() {
-    if (units) PoolFree(units, (count + 1) * 2);
+    if (units && units != inlineUnits) PoolFree(units, (count + 1) * 2);
 }

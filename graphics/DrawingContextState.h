@@ -69,8 +69,10 @@ void DrawingContextEnsureFont(DrawingContext* dc);
 const TEXTMETRICW* DrawingContextMetrics(DrawingContext* dc);
 // Text of a string value as UTF-16 (nil stays empty).
 struct WideText {
+    static constexpr int32_t kInlineUnits = 32;  // shorter texts need no block of their own
     wchar_t* units = nullptr;
     int32_t count = 0;
+    wchar_t inlineUnits[kInlineUnits];
     WideText(StringValue* s);
     ~WideText();
     WideText(const WideText&) = delete;

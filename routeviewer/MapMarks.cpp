@@ -31,6 +31,13 @@ double Width(const MarkTarget& t, StringValue* text) {
     return double(t.widths ? t.widths->Width(text) : RuntimeGraphicsStringWidth(t.measure, text));
 }
 
+// The width of a text that hardly ever comes again (a height, a distance):
+// measured, not remembered, so that it takes no place from the texts that
+// do repeat.
+double WidthOfOnce(const MarkTarget& t, StringValue* text) {
+    return double(RuntimeGraphicsStringWidth(t.measure, text));
+}
+
 void AddLine(const MarkTarget& t, int32_t color, double x1, double y1, double x2, double y2) {
     Object figure = NewShape(SuperFigureShapeClass());
     if (!figure) return;
@@ -115,7 +122,7 @@ void AddGradientMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text,
     AddLabel(t, kGradientColor, text, r->endX - dx - (Width(t, text) / 2 / s) * Sign(dx),
              r->endY - dy + 0 / s - (10 / s) * Sign(dy), false);
     Text u = Text::Adopt(StringFormat(height, ORVANE_STR(kHeightFormat)));
-    AddLabel(t, kHeightColor, u.Get(), r->endX - dx - (Width(t, u.Get()) / 2 / s) * Sign(dx),
+    AddLabel(t, kHeightColor, u.Get(), r->endX - dx - (WidthOfOnce(t, u.Get()) / 2 / s) * Sign(dx),
              r->endY - dy + 8 / s - (10 / s) * Sign(dy), false);
 }
 
@@ -127,13 +134,16 @@ void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, 
     AddLine(t, kStationColor, px, py, px + RuntimeCos(theta) * 30 / s, py + RuntimeSin(theta) * 30 / s);
     AddLabel(t, kStationColor, name, px + Width(t, name) / 2 / s, py + 10 / s, false);
     Text v = Text::Adopt(StringStr(double(distance)));
-    AddLabel(t, kStationColor, v.Get(), px + Width(t, v.Get()) / 2 / s, py + 20 / s, false);
+    AddLabel(t, kStationColor, v.Get(), px + WidthOfOnce(t, v.Get()) / 2 / s, py + 20 / s, false);
 }
 
 void DrawFreeObj(const MarkTarget& t, StringValue* line, ObjectHeader* rail) {
+    DrawFreeObjAt(t, NthFieldNumber(line, FreeObjKeyword(), 3), rail);
+}
+
+void DrawFreeObjAt(const MarkTarget& t, double o, ObjectHeader* rail) {
     ChainRail(rail);
     AppendRailCopy(t.group, rail);
-    const double o = NthFieldNumber(line, FreeObjKeyword(), 3);
     const CurveRailObject* r = AsRail(rail);
     const double s = t.scale, b = r->endDirection + kPi / 2;
     const double cx = r->endX - RuntimeCos(b) * o, cy = r->endY - RuntimeSin(b) * o;

@@ -1,9 +1,12 @@
 // Route benchmark (a module): generated Shift_JIS routes of 5,000, 50,000
 // and 200,000 statements, analysed, walked and rendered by the fast path
 // and by the reference in the same run, with their ratio and the memory the
-// normalised text and the shape group take per statement.
+// normalised text and the shape group take per statement, and beside the
+// fast path what it cannot do without, timed alone in the same run.
 //   RouteBench.exe WORK-FOLDER\ [--no-reference-above N]
 #include "routeviewer/CommandArguments.h"
+#include "routeviewer/MapMarks.h"
+#include "routeviewer/MapShapes.h"
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteAnalysis.h"
 #include "routeviewer/RouteWalk.h"
@@ -35,7 +38,8 @@ route::WalkInputs Inputs(ObjectHeader* measure) {
     return in;
 }
 
-Timing Measure(bool fast, ObjectHeader* file, ObjectHeader* measure, double* bytesPerStatement, int32_t statements) {
+Timing Measure(bool fast, ObjectHeader* file, ObjectHeader* measure, double* bytesPerStatement, int32_t statements,
+               route::Object* keep = nullptr) {
     Timing t;
     const double before = RuntimeMemoryInUse(0);
     route::Text data;
@@ -54,7 +58,70 @@ Timing Measure(bool fast, ObjectHeader* file, ObjectHeader* measure, double* byt
     t.walk = t2 - t1;
     t.render = t3 - t2;
     t.shapes = check::MemberCount(group.Get());
+    if (keep) *keep = group;
     return t;
+}
+
+// What analysis and walk cannot do without, timed alone on the same route:
+// the file's lines read and converted; the walk's shapes made again (the
+// same classes, each figure's lines, each label's text) and grouped and
+// scaled; every label's width measured by the font engine, one call each.
+struct Floors {
+    double lines = 0, shapes = 0, widths = 0;
+    int32_t labels = 0;
+};
+
+__attribute__((noinline)) Floors MeasureFloors(ObjectHeader* file, ObjectHeader* measure, ObjectHeader* walked) {
+    using namespace orvane::shape;
+    Floors f;
+    double t0 = RuntimeMilliseconds();
+    {
+        route::Object converter = route::ShiftJisToUtf8();
+        route::Object stream = route::Object::Adopt(FolderItemOpenTextFile(file));
+        if (stream) {
+            do {
+                route::Text raw = route::Text::Adopt(TextInputStreamReadLine(stream.Get(), nullptr));
+                route::Text line = route::Text::Adopt(textConverterConvert(converter.Get(), raw.Get()));
+            } while (!TextInputStreamEOF(stream.Get(), 0));
+            TextInputStreamClose(stream.Get());
+        }
+    }
+    double t1 = RuntimeMilliseconds();
+    const int32_t n = check::MemberCount(walked);
+    ClassRecord* const figure = route::SuperFigureShapeClass();
+    ClassRecord* const label = route::StringShapeClass();
+    route::Object group = route::NewGroup();  // released after the timing: the walk does not free its group
+    {
+        for (int32_t i = 0; i < n; ++i) {
+            ObjectHeader* m = check::Member(walked, i);
+            route::Object o = route::Object::Adopt(RuntimeNewObject(m->classPtr));
+            if (m->classPtr == figure) {
+                for (int32_t k = 0; k < check::MemberCount(m); ++k) {
+                    ObjectHeader* c = check::Member(m, k);
+                    FigureShapeAddLine(o.Get(), float(check::D(c, kXAt)), float(check::D(c, kYAt)),
+                                       float(check::D(c, kCurveX2At)), float(check::D(c, kCurveY2At)));
+                }
+            } else if (m->classPtr == label) {
+                stringSetter(o.Get(), kTextAt, reinterpret_cast<StringValue*>(check::I(m, kTextAt)));
+            }
+            Group2DAppend(group.Get(), o.Get());
+            route::GrowGeometrically(group.Get());
+        }
+        route::SetDouble(group.Get(), kScaleAt, check::D(walked, kScaleAt));
+    }
+    double t2 = RuntimeMilliseconds();
+    for (int32_t i = 0; i < n; ++i) {
+        ObjectHeader* m = check::Member(walked, i);
+        if (m->classPtr != label) continue;
+        RuntimeGraphicsStringWidth(measure, reinterpret_cast<StringValue*>(check::I(m, kTextAt)));
+        ++f.labels;
+    }
+    double t3 = RuntimeMilliseconds();
+    group = route::Object();
+    f.lines = t1 - t0;
+    f.shapes = t2 - t1;
+    f.widths = t3 - t2;
+    return f;
 }
 
 int32_t Run() {
@@ -71,6 +138,8 @@ int32_t Run() {
     route::PrepareMeasure(measure.Get());
     Put(L("statements  path       analysis ms  walk ms   render ms  shapes   bytes/statement\n"));
     const int32_t sizes[3] = {5000, 50000, 200000};
+    route::Object walked, lastFile;  // the largest route's group and file, for the floors
+    Timing lastTiming;
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t n = sizes[k];
         route::Text bytes = generator::GeneratedFileBytes(uint32_t(11 + k), n);
@@ -82,7 +151,12 @@ int32_t Run() {
         }
         route::Object file = route::Object::Adopt(RuntimeGetFolderItem(name.Get()));
         double perStatement = 0;
-        const Timing f = Measure(true, file.Get(), measure.Get(), &perStatement, n);
+        const bool last = k == 2;
+        const Timing f = Measure(true, file.Get(), measure.Get(), &perStatement, n, last ? &walked : nullptr);
+        if (last) {
+            lastFile = file;
+            lastTiming = f;
+        }
         Timing r;
         if (n <= referenceLimit) r = Measure(false, file.Get(), measure.Get(), nullptr, n);
         for (int32_t row = 0; row < 2; ++row) {
@@ -120,6 +194,25 @@ int32_t Run() {
     Put(L("peak private bytes of the process: "));
     PutNumber(RuntimeMemoryInUse(1), L("0"));
     Put(L("\n"));
+    // After every size (and the peak), so that neither counts the memory it takes.
+    const Floors floors = MeasureFloors(lastFile.Get(), measure.Get(), walked.Get());
+    walked = route::Object();
+    PutNumber(sizes[2], L("0"));
+    Put(L("      alone: lines read and converted "));
+    PutNumber(floors.lines, L("0.0"));
+    Put(L(" ms (analysis / this "));
+    PutNumber(lastTiming.analysis / floors.lines, L("0.0"));
+    Put(L("), shapes made and grouped "));
+    PutNumber(floors.shapes, L("0.0"));
+    Put(L(" ms (walk / this "));
+    PutNumber(lastTiming.walk / floors.shapes, L("0.0"));
+    Put(L("), widths of "));
+    PutNumber(floors.labels, L("0"));
+    Put(L(" labels "));
+    PutNumber(floors.widths, L("0.0"));
+    Put(L(" ms ("));
+    PutNumber(floors.labels ? 1000 * floors.widths / floors.labels : 0, L("0.00"));
+    Put(L(" us each)\n"));
     return 0;
 }
 
