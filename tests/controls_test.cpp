@@ -27,6 +27,7 @@
 #include "tests/TestSupport.h"
 #include "ui/MouseDispatch.h"
 #include "ui/ReceiverList.h"
+#include "tests/RealInput.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/Canvas.h"
 #include "ui/ControlObject.h"
@@ -687,42 +688,6 @@ TEST_F(ControlsTest, AnImplicitWindowIsSharedUntilClosed) {
 }
 
 // ---- The mouse, with real input -------------------------------------------------------
-
-// Where each xdotool run leaves the pointer: its arrival there says the run
-// is over (the process handle Wine gives for a Unix program does not wait
-// for it).
-constexpr POINT kParked = {1000, 760};
-
-bool PointerParked() {
-    POINT p;
-    return GetCursorPos(&p) && p.x == kParked.x && p.y == kParked.y;
-}
-
-// Runs xdotool on the display with the arguments, the loop running meanwhile
-// and for a while after (the input reaches the windows through the loop).
-void Xdotool(const std::string& arguments) {
-    SetCursorPos(2, 2);
-    std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
-                       std::to_string(kParked.y);
-    std::wstring command(line.begin(), line.end());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << "xdotool";
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
-    // A time-out only: a loaded machine may take long to start xdotool.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
-        RunIterations(1);
-        Sleep(5);
-    }
-    ASSERT_TRUE(PointerParked()) << "xdotool did not finish: " << line;
-    for (int i = 0; i < 30; ++i) {
-        RunIterations(1);
-        Sleep(10);
-    }
-}
 
 class MouseTest : public ControlsTest {
 protected:

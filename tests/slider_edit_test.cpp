@@ -29,6 +29,7 @@
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
 #include "tests/TestSupport.h"
+#include "tests/RealInput.h"
 #include "tests/WindowTestSupport.h"
 #include "graphics/FontCache.h"
 #include "ui/ControlObject.h"
@@ -202,44 +203,6 @@ ClassRecord* TestWindowClass() {
 }
 
 // ---- Real input ---------------------------------------------------------------------------------
-
-// Where each xdotool run leaves the pointer: its arrival says the run is over.
-constexpr POINT kParked = {1000, 760};
-
-bool PointerParked() {
-    POINT p;
-    return GetCursorPos(&p) && p.x == kParked.x && p.y == kParked.y;
-}
-
-// Runs xdotool with the arguments, the loop running meanwhile and a while after.
-void Xdotool(const std::string& arguments) {
-    SetCursorPos(2, 2);
-    std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
-                       std::to_string(kParked.y);
-    std::wstring command(line.begin(), line.end());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << "xdotool";
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
-    // A time-out only: a loaded machine may take long to start xdotool.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
-        RunIterations(1);
-        Sleep(5);
-    }
-    ASSERT_TRUE(PointerParked()) << "xdotool did not finish: " << line;
-    // The input still on its way is taken: until the queue stays empty for a
-    // while (each iteration takes one message; a key makes several).
-    int quiet = 0;
-    for (DWORD start = GetTickCount(); quiet < 30 && GetTickCount() - start < 5000;) {
-        MSG waiting;
-        quiet = PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE) ? 0 : quiet + 1;
-        RunIterations(1);
-        Sleep(10);
-    }
-}
 
 // Keys typed into this program's window.
 void TypeKeys(const std::string& keys) {

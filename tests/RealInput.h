@@ -1,0 +1,53 @@
+// Real input for the window tests: xdotool typing and clicking on the
+// virtual display, the loop running meanwhile, so that the input reaches the
+// windows through the system's queues as a person's would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "startup/Win32Owners.h"
+#include "tests/WindowTestSupport.h"
+
+// Where each xdotool run leaves the pointer: its arrival there says the run
+// is over (the process handle Wine gives for a Unix program does not wait
+// for it).
+constexpr POINT kParked = {1000, 760};
+
+inline bool PointerParked() {
+    POINT p;
+    return GetCursorPos(&p) && p.x == kParked.x && p.y == kParked.y;
+}
+
+// Runs xdotool with the arguments, then takes the input still on its way:
+// the loop runs until the queue stays empty for a while (each iteration
+// takes one message; a key makes several).
+inline void Xdotool(const std::string& arguments) {
+    SetCursorPos(2, 2);
+    std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
+                       std::to_string(kParked.y);
+    std::wstring command(line.begin(), line.end());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << "xdotool";
+    KernelHandle processHandle(process.hProcess), thread(process.hThread);
+    // A time-out only: a loaded machine may take long to start xdotool.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
+        RunIterations(1);
+        Sleep(5);
+    }
+    ASSERT_TRUE(PointerParked()) << "xdotool did not finish: " << line;
+    int quiet = 0;
+    for (DWORD start = GetTickCount(); quiet < 30 && GetTickCount() - start < 5000;) {
+        MSG waiting;
+        quiet = PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE) ? 0 : quiet + 1;
+        RunIterations(1);
+        Sleep(10);
+    }
+}
