@@ -11,6 +11,7 @@
 #include "startup/ProcessState.h"
 #include "strings/utility.h"
 #include "ui/Focus.h"
+#include "ui/HelpTags.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
@@ -66,6 +67,7 @@ void PaneHidden(Pane* pane) {
 void PaneGoing(Pane* pane) {
     DropFocusFrom(pane);
     ForgetPaneInput(pane);
+    ForgetPaneHelpTag(pane);
 }
 
 }  // namespace
