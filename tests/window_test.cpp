@@ -399,21 +399,25 @@ size_t CountOf(const char* event) {
     return n;
 }
 
-// The system asks before the session ends: the answer is the application's
-// (no window may refuse to close), and asking closes nothing.
+// The system asks every top-level window before the session ends: the
+// answer is the application's (no window may refuse to close), given once
+// by the newest window, and asking closes nothing.
 TEST_F(WindowTest, TheSessionMayEndOnlyWhenNoWindowRefusesToClose) {
     ObjectHandle first = Open(VisibleWindowClass());
     ObjectHandle second = Open(VisibleWindowClass());
     RunIterations(2);
     struct Case {
         bool refuse;
+        bool askNewest;
         LRESULT answer;
         size_t asked;  // CancelClose raised: every window, or up to the first that refuses
-    } cases[] = {{false, TRUE, 2}, {true, FALSE, 1}, {false, TRUE, 2}};
+    } cases[] = {{false, true, TRUE, 2}, {true, true, FALSE, 1}, {true, false, TRUE, 0}, {false, false, TRUE, 0},
+                 {false, true, TRUE, 2}};
     for (const Case& c : cases) {
         gRefuseClose = c.refuse;
         gEvents.clear();
-        EXPECT_EQ(SendMessageW(HandleOf(first), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), c.answer) << c.refuse;
+        HWND asked = HandleOf(c.askNewest ? second : first);
+        EXPECT_EQ(SendMessageW(asked, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), c.answer) << c.refuse;
         EXPECT_EQ(CountOf("CancelClose"), c.asked) << c.refuse;
         EXPECT_EQ(CountOf("Close"), 0u);
         EXPECT_NE(HandleOf(first), nullptr);

@@ -288,8 +288,13 @@ LRESULT RealizeWindowPalette(HWND handle) {
 void DisplayChanged() { ReleaseCachedScreens(); }
 
 // The system asks whether the session may end: it may when the application
-// would quit, that is when no window refuses to close. Nothing closes yet.
-LRESULT QueryEndSession() { return AnyRuntimeWindowRefusesClose() ? FALSE : TRUE; }
+// would quit, that is when no window refuses to close. Every top-level
+// window is asked; the newest runtime window answers for the application,
+// so that each CancelClose is raised once. Nothing closes yet.
+LRESULT QueryEndSession(ViewWindow* view) {
+    if (ViewWindowListCount() > 0 && ViewWindowListAt(0) != view) return TRUE;
+    return AnyRuntimeWindowRefusesClose() ? FALSE : TRUE;
+}
 
 // A destruction asked for earlier, delivered when the loop next reads the queue.
 bool DeferredDestroy(HWND handle, WPARAM wParam, LPARAM lParam) {
@@ -496,7 +501,7 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         case WM_ACTIVATEAPP: ActivateApplication(view, wParam != 0); break;
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC: return ControlColor(view, message, wParam, lParam);
-        case WM_QUERYENDSESSION: return QueryEndSession();
+        case WM_QUERYENDSESSION: return QueryEndSession(view);
         case WM_DISPLAYCHANGE: DisplayChanged(); break;
         case WM_QUERYNEWPALETTE: return RealizeWindowPalette(handle);
         case WM_ENTERIDLE: ServiceHelpTags(view); break;
