@@ -497,10 +497,15 @@ TEST_F(WindowTest, TheWindowRealisesTheRuntimePaletteWhenAskedAndWhenItPaints) {
     EXPECT_EQ(SendMessageW(handle, WM_QUERYNEWPALETTE, 0, 0), TRUE);
     EXPECT_EQ(SelectedPalette(handle), palette);
 
-    ObjectHandle shown = Open(PlacedWindowClass());
-    EXPECT_EQ(SelectedPalette(HandleOf(shown)), GetStockObject(DEFAULT_PALETTE));
+    // Shown behind the others, the window paints without being activated
+    // (activation alone may bring the palette's question).
+    ObjectHandle behind = Open(HiddenWindowClass());
+    HWND painted = HandleOf(behind);
+    EXPECT_EQ(SelectedPalette(painted), GetStockObject(DEFAULT_PALETTE));
+    ShowWindow(painted, SW_SHOWNOACTIVATE);
     ASSERT_TRUE(RunUntil([] { return Painted(); }));
-    EXPECT_EQ(SelectedPalette(HandleOf(shown)), palette);
+    EXPECT_NE(GetActiveWindow(), painted);
+    EXPECT_EQ(SelectedPalette(painted), palette);
 }
 
 TEST_F(WindowTest, TheLoopEndsWhenTheLastWindowIsGone) {
