@@ -827,23 +827,30 @@ TEST_F(WindowStateTest, AHelpTagShowsWhileThePointerRestsOverItsControl) {
     gHelpTags["TaggedCanvas"] = "Zoom the map";
     WindowSetup s;
     s.canvases = {"TaggedCanvas", "PlainCanvas"};
+    s.boxes = {"LaterBox"};
     ObjectHandle w = Open("HelpTagWindow", s);
     HWND h = Handle(w);
     ObjectHandle app = ObjectHandle::Adopt(CreateInstance(ApplicationDefinition()));
     ObjectHeader* tagged = ControlNamed(w, "TaggedCanvas");
-    enum class Change { kNone, kOff, kOn, kRetag, kEmpty };
+    enum class Change { kNone, kOff, kOn, kRetag, kEmpty, kTagBox };
+    // Over TaggedCanvas (20-120, 20-100), PlainCanvas (140-240) or the check box's caption (20-220, 120-144).
+    const POINT canvas = {60, 50}, plain = {180, 50}, box = {120, 132};
     struct Case {
         const char* what;
         Change change;
-        int x;  // over TaggedCanvas (20-120) or PlainCanvas (140-240)
+        POINT at;
         const wchar_t* shown;  // nil: no tag appears
     } cases[] = {
-        {"by default", Change::kNone, 60, L"Zoom the map"},
-        {"a control without a tag", Change::kNone, 180, nullptr},
-        {"turned off", Change::kOff, 60, nullptr},
-        {"turned on again", Change::kOn, 60, L"Zoom the map"},
-        {"a new tag", Change::kRetag, 60, L"Drag to move"},
-        {"an empty tag", Change::kEmpty, 60, nullptr},
+        {"by default", Change::kNone, canvas, L"Zoom the map"},
+        {"a control without a tag", Change::kNone, plain, nullptr},
+        {"a check box without a tag", Change::kNone, box, nullptr},
+        {"a check box tagged while open", Change::kTagBox, box, L"Show stations"},
+        {"turned off", Change::kOff, canvas, nullptr},
+        {"turned off, the check box", Change::kNone, box, nullptr},
+        {"turned on again", Change::kOn, canvas, L"Zoom the map"},
+        {"a new tag", Change::kRetag, canvas, L"Drag to move"},
+        {"an empty tag", Change::kEmpty, canvas, nullptr},
+        {"the other tag stays", Change::kNone, box, L"Show stations"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -853,8 +860,11 @@ TEST_F(WindowStateTest, AHelpTagShowsWhileThePointerRestsOverItsControl) {
             case Change::kOn: AppBalloonHelpVisibleSetter(app.Get(), 36, 1); break;
             case Change::kRetag: controlHelpTagSetter(tagged, 0, StringHandle("Drag to move").Get()); break;
             case Change::kEmpty: controlHelpTagSetter(tagged, 0, nullptr); break;
+            case Change::kTagBox:
+                controlHelpTagSetter(ControlNamed(w, "LaterBox"), 0, StringHandle("Show stations").Get());
+                break;
         }
-        ShownTag tag = RestPointerAt(h, c.x, 50);
+        ShownTag tag = RestPointerAt(h, c.at.x, c.at.y);
         if (!c.shown) {
             EXPECT_EQ(tag.tooltip, nullptr);
         } else {
