@@ -35,6 +35,7 @@
 #include "ui/Controls.h"
 #include "ui/Focus.h"
 #include "ui/MouseCursor.h"
+#include "ui/Slider.h"
 #include "ui/menubar.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
@@ -82,23 +83,38 @@ void __cdecl BoxLayout(ObjectHeader* c) {
         .Text(kBoxCaption, "Stations")
         .SetOn(c);
 }
+// Sliders: 200 x 30 below the check boxes, at (20, 155), the thumb at the left end.
+enum { kSliderMinimum = 25, kSliderValue = 26, kSliderMaximum = 27 };
+void __cdecl SliderLayout(ObjectHeader* c) {
+    Packed()
+        .Int(kLeft, 20).Int(kTop, 155).Int(kWidth, 200).Int(kHeight, 30).Bool(kVisible, true).Bool(kEnabled, true)
+        .Int(kSliderMinimum, 0).Int(kSliderMaximum, 100).Int(kSliderValue, 0)
+        .SetOn(c);
+}
 void __cdecl BoxSetWindow(ObjectHeader*, ObjectHeader*) {}
 int32_t __cdecl BoxIndex(ObjectHeader*) { return -1; }
 
-ClassRecord* BoxClass(const std::string& name) {
+ClassRecord* StandardControlClass(ObjectDefinition* base, const std::string& name, void* layout) {
     static std::map<std::string, ClassRecord*> made;
     ClassRecord*& c = made[name];
     if (c) return c;
     // The intrinsic class's interfaces come first, then the module's own.
-    int32_t inherited = ClassOfDefinition(CheckBoxDefinition())->interfaceCount;
-    c = ModuleSubclass(CheckBoxDefinition(), name.c_str(), 0, inherited + 1);
+    int32_t inherited = ClassOfDefinition(base)->interfaceCount;
+    c = ModuleSubclass(base, name.c_str(), 0, inherited + 1);
     MethodEntry* table = RuntimeNewVtable(4);
     table[0] = {nullptr, nullptr};
-    table[1] = {reinterpret_cast<void*>(&BoxLayout), StringMakeC("_Layout")};
+    table[1] = {layout, StringMakeC("_Layout")};
     table[2] = {reinterpret_cast<void*>(&BoxSetWindow), StringMakeC("_SetWindow")};
     table[3] = {reinterpret_cast<void*>(&BoxIndex), StringMakeC("_Index")};
     ClassInterfaces(c)[inherited] = InterfaceEntry{ClassOfDefinition(PaneChildDefinition()), 4, table};
     return c;
+}
+
+ClassRecord* BoxClass(const std::string& name) {
+    return StandardControlClass(CheckBoxDefinition(), name, reinterpret_cast<void*>(&BoxLayout));
+}
+ClassRecord* SliderClass(const std::string& name) {
+    return StandardControlClass(SliderDefinition(), name, reinterpret_cast<void*>(&SliderLayout));
 }
 void __cdecl CanvasSetWindow(ObjectHeader*, ObjectHeader*) {}
 int32_t __cdecl CanvasIndex(ObjectHeader*) { return -1; }
@@ -148,6 +164,7 @@ struct WindowSetup {
     int left = 200, top = 150;
     std::vector<std::string> canvases;
     std::vector<std::string> boxes;
+    std::vector<std::string> sliders;
     bool fullScreen = false;
     bool menuBarVisible = true;
     ObjectHeader* menuBar = nullptr;  // installed in Layout, as the viewer does
@@ -173,6 +190,10 @@ void __cdecl WinCreateControls(ObjectHeader* w) {
     }
     for (const std::string& name : gWindowSetups[NameOf(w)].boxes) {
         ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, BoxClass(name)));
+        WindowAddControl(w, c.Get());
+    }
+    for (const std::string& name : gWindowSetups[NameOf(w)].sliders) {
+        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, SliderClass(name)));
         WindowAddControl(w, c.Get());
     }
 }
@@ -549,16 +570,18 @@ PixelCount CountPixels(HWND window, RECT r, COLORREF colour) {
 class WindowColourTest : public WindowStateTest {};
 
 // A check box has no colour of its own: behind its caption shows the
-// window's back colour, and the button face once the window has none. The
-// brush given to it is made anew each time; the one before is deleted, the
-// last one with the window.
+// window's back colour, and the button face once the window has none; so
+// does a slider's trackbar, a child of its pane. The brush given is made
+// anew each time; the one before is deleted, the last one with the window.
 TEST_F(WindowColourTest, ACheckBoxShowsTheWindowsBackColourBehindItsCaption) {
     WindowSetup s;
     s.boxes = {"ColourBox"};
+    s.sliders = {"ColourSlider"};
     ObjectHandle w = Open("ColourWindow", s);
     HWND h = Handle(w);
     HWND box = AsControl(ControlNamed(w, "ColourBox"))->pane->handle.Get();
     const RECT caption = {40, 121, 219, 143};  // right of the box glyph, inside the control
+    const RECT aboveTrack = {120, 156, 215, 159};  // the slider's top rows, right of its thumb
     const COLORREF magenta = RGB(255, 0, 255), face = GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(magenta, face);
     struct Case {
@@ -574,6 +597,9 @@ TEST_F(WindowColourTest, ACheckBoxShowsTheWindowsBackColourBehindItsCaption) {
         // The caption's letters cover some of it.
         EXPECT_GT(behind.matching, behind.total * 3 / 5) << c.hasBackColor;
         EXPECT_EQ(never.matching, 0) << c.hasBackColor;
+        PixelCount track = CountPixels(h, aboveTrack, c.behind), notTrack = CountPixels(h, aboveTrack, c.never);
+        EXPECT_EQ(track.matching, track.total) << "slider, " << c.hasBackColor;
+        EXPECT_EQ(notTrack.matching, 0) << "slider, " << c.hasBackColor;
     }
 
     HBRUSH first = AsWindow(w.Get())->native->controlBrush.Get();
