@@ -942,6 +942,20 @@ TEST_F(WindowStateTest, TheTooltipGoesWithTheWindowAndATagWithItsControl) {
     ParkPointer();
     RuntimeCloseWindow(w.Get());
     EXPECT_FALSE(IsWindow(tooltip));
+
+    // Destroyed at a deferred request rather than closed: the tooltip and the
+    // tagged control's pane go with the window's handle, and nothing is left.
+    ObjectHandle destroyed = Open("DestroyedTagWindow", s);
+    HWND handle = Handle(destroyed);
+    tooltip = AsWindow(destroyed.Get())->native->helpTags.Get();
+    ASSERT_NE(tooltip, nullptr);
+    ASSERT_TRUE(PostMessageW(handle, 0x862, 1, 2));
+    RunIterations(3);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_FALSE(IsWindow(tooltip));
+    EXPECT_EQ(AsWindow(destroyed.Get())->native, nullptr);
+    EXPECT_EQ(RuntimeViewWindowCount(), 0);
+    EXPECT_EQ(destroyed.Get()->refCount, 1);
 }
 
 }  // namespace
