@@ -77,8 +77,6 @@ void ShowHelpTags(bool visible) {
         if (HWND tip = ViewWindowListAt(i)->helpTags.Get()) SendMessageW(tip, TTM_ACTIVATE, visible, 0);
 }
 
-bool HelpTagsShown() { return gShown; }
-
 void ServiceHelpTags(ViewWindow* view) {
     HWND tip = view ? view->helpTags.Get() : nullptr;
     if (!tip) return;

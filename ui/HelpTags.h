@@ -17,7 +17,6 @@ void SetPaneHelpTag(Pane* pane, StringValue* text);
 void ForgetPaneHelpTag(Pane* pane);
 // Tags of every window, and of windows made later, show or not.
 void ShowHelpTags(bool visible);
-bool HelpTagsShown();
 // A dialog or menu of the window waits for input (WM_ENTERIDLE): the
 // window's tooltip follows the application's setting and a tag showing
 // goes, so that it does not cover what now has the user's attention.
