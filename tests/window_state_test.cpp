@@ -897,6 +897,9 @@ TEST_F(WindowStateTest, AHelpTagShowsWhileThePointerRestsOverItsControl) {
             ASSERT_NE(tag.tooltip, nullptr);
             EXPECT_EQ(tag.text, c.shown);
             // On the screen, in the tooltip's colour, near the pointer.
+            RunIterations(3);
+            UpdateWindow(tag.tooltip);
+            GdiFlush();
             RECT r;
             GetWindowRect(tag.tooltip, &r);
             HDC screen = GetDC(nullptr);
