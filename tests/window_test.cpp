@@ -18,6 +18,7 @@
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeObjectFoundation.h"
+#include "objects/application.h"
 #include "objects/globalFunctionsDecl.h"
 #include "orvane/exports.h"
 #include "startup/ProcessState.h"
@@ -60,8 +61,14 @@ void __cdecl OnClose(ObjectHeader* w) {
     Record("Close");
     if (gCloseInsideClose) RuntimeCloseWindow(w);
 }
-bool __cdecl OnCancelClose(ObjectHeader*) {
+LRESULT gSessionAnswerInside = -1;  // what the end of the session was answered inside CancelClose
+bool gAskSessionInCancelClose = false;
+bool __cdecl OnCancelClose(ObjectHeader* w) {
     Record("CancelClose");
+    if (gAskSessionInCancelClose) {
+        gAskSessionInCancelClose = false;  // once: a nested question would ask again
+        gSessionAnswerInside = SendMessageW(AsWindow(w)->native->handle.Get(), WM_QUERYENDSESSION, 0, 0);
+    }
     return gRefuseClose;
 }
 void __cdecl OnActivate(ObjectHeader*) { Record("Activate"); }
@@ -424,6 +431,29 @@ TEST_F(WindowTest, TheSessionMayEndOnlyWhenNoWindowRefusesToClose) {
         EXPECT_NE(HandleOf(second), nullptr);
     }
     EXPECT_FALSE(gQuit);
+}
+
+// The system asks while the application is quitting and a CancelClose is
+// running (as one that asks the user would be): the windows are not asked
+// again inside it, and the session waits.
+TEST_F(WindowTest, TheSessionQuestionDuringAQuitDoesNotAskTheWindowsAgain) {
+    ObjectHandle app = ObjectHandle::Adopt(CreateInstance(ApplicationDefinition()));
+    gApplicationObject = app.Get();
+    ObjectHandle w = Open(VisibleWindowClass());
+    RunIterations(2);
+    gEvents.clear();
+    gRefuseClose = true;  // the quit is refused, so the test goes on
+    gAskSessionInCancelClose = true;
+    gSessionAnswerInside = -1;
+    ApplicationQuit();
+    gApplicationObject = nullptr;
+    EXPECT_EQ(gSessionAnswerInside, FALSE);
+    EXPECT_EQ(CountOf("CancelClose"), 1u);
+    EXPECT_NE(HandleOf(w), nullptr);
+    EXPECT_FALSE(gQuit);
+    gEvents.clear();
+    EXPECT_EQ(SendMessageW(HandleOf(w), WM_QUERYENDSESSION, 0, 0), FALSE) << "asked afterwards: CancelClose refuses";
+    EXPECT_EQ(CountOf("CancelClose"), 1u);
 }
 
 // The deferred destruction request: only wParam 1 with lParam 2 destroys

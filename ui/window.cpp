@@ -16,6 +16,7 @@
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "objects/StringMap.h"
+#include "objects/application.h"
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
@@ -290,9 +291,12 @@ void DisplayChanged() { ReleaseCachedScreens(); }
 // The system asks whether the session may end: it may when the application
 // would quit, that is when no window refuses to close. Every top-level
 // window is asked; the newest runtime window answers for the application,
-// so that each CancelClose is raised once. Nothing closes yet.
+// so that each CancelClose is raised once. Nothing closes yet. While the
+// application is quitting already (a CancelClose may be asking the user),
+// the windows are not asked again inside it: the session waits.
 LRESULT QueryEndSession(ViewWindow* view) {
     if (ViewWindowListCount() > 0 && ViewWindowListAt(0) != view) return TRUE;
+    if (gApplicationObject && FieldAt<uint8_t>(gApplicationObject, kAppQuittingAt)) return FALSE;
     return AnyRuntimeWindowRefusesClose() ? FALSE : TRUE;
 }
 
