@@ -14,6 +14,7 @@
 #include "startup/intrinsicClass.h"
 #include "strings/TextEncodingUtil.h"
 #include "ui/Focus.h"
+#include "ui/HelpTags.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
 #include "ui/KeyboardDispatch.h"
@@ -30,7 +31,7 @@ constexpr int32_t kStackCheckerSize = 262144;
 
 void InstallWindowLayer() {
     SetRuntimeWindowList(RuntimeWindowList{RuntimeViewWindowCount, CloseEveryRuntimeWindow,
-                                           AnyRuntimeWindowRefusesClose, nullptr, AttachFrameMenuBar});
+                                           AnyRuntimeWindowRefusesClose, ShowHelpTags, AttachFrameMenuBar});
     MainLoopWindowHooks hooks = {};
     hooks.prepareWindows = [] {
         ReleaseHeldPanes();

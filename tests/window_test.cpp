@@ -1,7 +1,8 @@
 // Windows from creation to close: the events a module's window subclass
 // receives, in order, compared with an expected table; showing on the next
 // loop iteration; CancelClose for Close and quitting; closed
-// windows. The window subclass is built as compiled module code builds it:
+// windows; the messages only the system sends (the end of the session, a
+// display change, the palette) and the deferred destruction request. The window subclass is built as compiled module code builds it:
 // handlers written into the event table of a Window subclass, properties set
 // through the packed property setter.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeObjectFoundation.h"
+#include "objects/application.h"
 #include "objects/globalFunctionsDecl.h"
 #include "orvane/exports.h"
 #include "startup/ProcessState.h"
@@ -25,7 +27,10 @@
 #include "tests/MessageRecorder.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowTestSupport.h"
+#include "ui/RuntimePalette.h"
+#include "ui/ScreenCache.h"
 #include "ui/ViewWindow.h"
+#include "ui/WindowFrames.h"
 #include "ui/WindowObject.h"
 #include "ui/win32windows.h"
 #include "ui/window.h"
@@ -56,8 +61,14 @@ void __cdecl OnClose(ObjectHeader* w) {
     Record("Close");
     if (gCloseInsideClose) RuntimeCloseWindow(w);
 }
-bool __cdecl OnCancelClose(ObjectHeader*) {
+LRESULT gSessionAnswerInside = -1;  // what the end of the session was answered inside CancelClose
+bool gAskSessionInCancelClose = false;
+bool __cdecl OnCancelClose(ObjectHeader* w) {
     Record("CancelClose");
+    if (gAskSessionInCancelClose) {
+        gAskSessionInCancelClose = false;  // once: a nested question would ask again
+        gSessionAnswerInside = SendMessageW(AsWindow(w)->native->handle.Get(), WM_QUERYENDSESSION, 0, 0);
+    }
     return gRefuseClose;
 }
 void __cdecl OnActivate(ObjectHeader*) { Record("Activate"); }
@@ -387,6 +398,144 @@ TEST_F(WindowTest, TheFrontWindowIsTheNewestVisibleOne) {
     EXPECT_EQ(FrontWindowObject(), second.Get());
     RuntimeCloseWindow(second.Get());
     EXPECT_EQ(FrontWindowObject(), first.Get());
+}
+
+size_t CountOf(const char* event) {
+    size_t n = 0;
+    for (const std::string& e : gEvents) n += e == event;
+    return n;
+}
+
+// The system asks every top-level window before the session ends: the
+// answer is the application's (no window may refuse to close), given once
+// by the newest window, and asking closes nothing.
+TEST_F(WindowTest, TheSessionMayEndOnlyWhenNoWindowRefusesToClose) {
+    ObjectHandle first = Open(VisibleWindowClass());
+    ObjectHandle second = Open(VisibleWindowClass());
+    RunIterations(2);
+    struct Case {
+        bool refuse;
+        bool askNewest;
+        LRESULT answer;
+        size_t asked;  // CancelClose raised: every window, or up to the first that refuses
+    } cases[] = {{false, true, TRUE, 2}, {true, true, FALSE, 1}, {true, false, TRUE, 0}, {false, false, TRUE, 0},
+                 {false, true, TRUE, 2}};
+    for (const Case& c : cases) {
+        gRefuseClose = c.refuse;
+        gEvents.clear();
+        HWND asked = HandleOf(c.askNewest ? second : first);
+        EXPECT_EQ(SendMessageW(asked, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), c.answer) << c.refuse;
+        EXPECT_EQ(CountOf("CancelClose"), c.asked) << c.refuse;
+        EXPECT_EQ(CountOf("Close"), 0u);
+        EXPECT_NE(HandleOf(first), nullptr);
+        EXPECT_NE(HandleOf(second), nullptr);
+    }
+    EXPECT_FALSE(gQuit);
+}
+
+// The system asks while the application is quitting and a CancelClose is
+// running (as one that asks the user would be): the windows are not asked
+// again inside it, and the session waits.
+TEST_F(WindowTest, TheSessionQuestionDuringAQuitDoesNotAskTheWindowsAgain) {
+    ObjectHandle app = ObjectHandle::Adopt(CreateInstance(ApplicationDefinition()));
+    gApplicationObject = app.Get();
+    ObjectHandle w = Open(VisibleWindowClass());
+    RunIterations(2);
+    gEvents.clear();
+    gRefuseClose = true;  // the quit is refused, so the test goes on
+    gAskSessionInCancelClose = true;
+    gSessionAnswerInside = -1;
+    ApplicationQuit();
+    gApplicationObject = nullptr;
+    EXPECT_EQ(gSessionAnswerInside, FALSE);
+    EXPECT_EQ(CountOf("CancelClose"), 1u);
+    EXPECT_NE(HandleOf(w), nullptr);
+    EXPECT_FALSE(gQuit);
+    gEvents.clear();
+    EXPECT_EQ(SendMessageW(HandleOf(w), WM_QUERYENDSESSION, 0, 0), FALSE) << "asked afterwards: CancelClose refuses";
+    EXPECT_EQ(CountOf("CancelClose"), 1u);
+}
+
+// The deferred destruction request: only wParam 1 with lParam 2 destroys
+// the window, which then lets go of its object as a window whose handle
+// went does.
+TEST_F(WindowTest, TheDeferredDestructionRequestDestroysTheWindowOnlyWithItsOwnParameters) {
+    struct Case {
+        WPARAM wParam;
+        LPARAM lParam;
+        bool destroyed;
+    } cases[] = {{1, 2, true}, {0, 2, false}, {1, 0, false}, {2, 1, false}, {1, 3, false}};
+    for (const Case& c : cases) {
+        ObjectHandle w = Open(HiddenWindowClass());
+        HWND handle = HandleOf(w);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(PostMessageW(handle, 0x862, c.wParam, c.lParam));
+        RunIterations(3);
+        EXPECT_EQ(IsWindow(handle) == 0, c.destroyed) << c.wParam << "," << c.lParam;
+        EXPECT_EQ(HandleOf(w) == nullptr, c.destroyed) << c.wParam << "," << c.lParam;
+        EXPECT_EQ(w.Get()->refCount, c.destroyed ? 1 : 2) << "the module's, and the native window's while it lives";
+        CloseEveryRuntimeWindow();
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+    }
+}
+
+// The screens are asked for once and kept; a display change releases them
+// and the next use asks the system again.
+TEST_F(WindowTest, ADisplayChangeMakesTheScreensBeAskedForAgain) {
+    ObjectHandle w = Open(HiddenWindowClass());  // its placement used the main screen
+    const int32_t builds = ScreenCacheBuilds();
+    ASSERT_GE(builds, 1);
+    ObjectHandle again = Open(HiddenWindowClass());
+    MainScreenArea();
+    EXPECT_EQ(ScreenCacheBuilds(), builds) << "kept";
+    SendMessageW(HandleOf(w), WM_DISPLAYCHANGE, 24, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    EXPECT_EQ(ScreenCacheBuilds(), builds) << "asked for only when needed";
+    ScreenArea area = MainScreenArea();
+    EXPECT_EQ(ScreenCacheBuilds(), builds + 1);
+    MainScreenArea();
+    EXPECT_EQ(ScreenCacheBuilds(), builds + 1);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(area.width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(area.height, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(area.availableLeft, work.left);
+    EXPECT_EQ(area.availableTop, work.top);
+}
+
+HPALETTE SelectedPalette(HWND handle) {
+    HDC dc = GetDC(handle);
+    HPALETTE palette = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
+    ReleaseDC(handle, dc);
+    return palette;
+}
+
+// The runtime palette (the colour cube of the 8-bit pictures) is selected
+// into the window's own device context when the window may realise its
+// palette, and before it paints.
+TEST_F(WindowTest, TheWindowRealisesTheRuntimePaletteWhenAskedAndWhenItPaints) {
+    HPALETTE palette = RuntimePalette();
+    ASSERT_NE(palette, nullptr);
+    PALETTEENTRY entries[216] = {};
+    ASSERT_EQ(GetPaletteEntries(palette, 0, 216, entries), 216u);
+    EXPECT_EQ(RGB(entries[0].peRed, entries[0].peGreen, entries[0].peBlue), RGB(0, 0, 0));
+    EXPECT_EQ(RGB(entries[215].peRed, entries[215].peGreen, entries[215].peBlue), RGB(255, 255, 255));
+    EXPECT_EQ(RGB(entries[36 * 5].peRed, entries[36 * 5].peGreen, entries[36 * 5].peBlue), RGB(255, 0, 0));
+
+    ObjectHandle hidden = Open(HiddenWindowClass());  // never painted
+    HWND handle = HandleOf(hidden);
+    EXPECT_EQ(SelectedPalette(handle), GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(SendMessageW(handle, WM_QUERYNEWPALETTE, 0, 0), TRUE);
+    EXPECT_EQ(SelectedPalette(handle), palette);
+
+    // Shown behind the others, the window paints without being activated
+    // (activation alone may bring the palette's question).
+    ObjectHandle behind = Open(HiddenWindowClass());
+    HWND painted = HandleOf(behind);
+    EXPECT_EQ(SelectedPalette(painted), GetStockObject(DEFAULT_PALETTE));
+    ShowWindow(painted, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(RunUntil([] { return Painted(); }));
+    EXPECT_NE(GetActiveWindow(), painted);
+    EXPECT_EQ(SelectedPalette(painted), palette);
 }
 
 TEST_F(WindowTest, TheLoopEndsWhenTheLastWindowIsGone) {

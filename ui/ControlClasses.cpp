@@ -16,6 +16,7 @@
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
 #include "ui/Focus.h"
+#include "ui/HelpTags.h"
 #include "ui/NilArgument.h"
 #include "ui/ReceiverList.h"
 #include "ui/SubPane.h"
@@ -83,6 +84,7 @@ void CreateControlPane(ObjectHeader* control) {
     InheritContainerStates(control);
     c->pane = nullptr;  // the delegate sets it again and takes its reference
     AttachDelegate(pane, control);
+    SetPaneHelpTag(pane, c->helpTag);
 }
 
 Rect16 LockedRect(const ControlObject& c, int32_t dW, int32_t dH) {
@@ -344,6 +346,15 @@ void CloseControl(ObjectHeader* control) {
 
 }  // namespace
 
+// HelpTag: stored; a control with a pane shows the new tag from now on.
+extern "C" void controlHelpTagSetter(ObjectHeader* control, int32_t, StringValue* text) {
+    if (!control) RUNCTL_NIL("self");
+    ControlObject* c = AsControl(control);
+    RuntimeLockUnlockStrings(text, c->helpTag);
+    c->helpTag = text;
+    if (c->pane) SetPaneHelpTag(c->pane, text);
+}
+
 extern "C" void ControlClose(ObjectHeader* control) {
     if (!control) RUNCTL_NIL("self");
     CloseControl(control);
@@ -374,7 +385,8 @@ PropertyRow kControlProperties[] = {
 };
 
 PropertyRow kRectControlProperties[] = {
-    STRING_FIELD("HelpTag", helpTag),
+    {0, "HelpTag", &kStringType, nullptr, "stringGetter", Fn(&controlHelpTagSetter), "controlHelpTagSetter",
+     FIELD_AT(helpTag)},
     STRING_FIELD("BalloonHelp", balloonHelp),
     STRING_FIELD("DisabledBalloonHelp", disabledBalloonHelp),
     OBJECT_FIELD("MouseCursor", &kMouseCursorType.header, mouseCursor),

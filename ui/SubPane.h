@@ -70,6 +70,7 @@ struct Pane {
     const PaneKind* kind = nullptr;
     ObjectHeader* mouseCursor = nullptr;  // borrowed from the control
     bool native = false;  // a standard control's window: the pane is its TWInstance property
+    HWND helpTagTool = nullptr;  // the window of the pane's help tag in its window's tooltip, or nil
 };
 
 // A pane over the rect in the window, of the kind's window class, shown and

@@ -33,6 +33,8 @@ struct ViewWindow {
     bool fullScreen = false;           // covering a screen without caption or frame
     Rect16 windowedBounds{};           // the client rectangle to go back to from full screen
     void (*finishClose)(ViewWindow* view) = nullptr;  // the window's last closing steps, at the last unlock
+    GdiHandle<HBRUSH> controlBrush;  // the back colour last given to a control without a colour of its own
+    WindowHandle helpTags;           // the tooltip of the controls' help tags; made with the first tag
 };
 
 // Document windows: the plain and the fixed-size document frames.

@@ -1,5 +1,7 @@
 #include "ui/WindowFrames.h"
 
+#include "ui/ScreenCache.h"
+
 namespace {
 
 // Frame value 0-10 -> internal code and default placement.
@@ -65,9 +67,9 @@ FrameStyle StyleForFrameCode(int32_t code, bool closeBox, bool growIcon, bool zo
 }
 
 ScreenArea MainScreenArea() {
-    RECT work = {0, 0, 0, 0};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return ScreenArea{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), work.left, work.top};
+    const ScreenRecord& main = CachedScreens().front();
+    return ScreenArea{main.bounds.right - main.bounds.left, main.bounds.bottom - main.bounds.top, main.work.left,
+                      main.work.top};
 }
 
 POINT PlacementOffset(int32_t placement, int32_t defaultPlacement, const Rect16& bounds, const ScreenArea& screen) {

@@ -11,6 +11,7 @@
 #include "startup/ProcessState.h"
 #include "strings/utility.h"
 #include "ui/Focus.h"
+#include "ui/HelpTags.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
@@ -66,6 +67,7 @@ void PaneHidden(Pane* pane) {
 void PaneGoing(Pane* pane) {
     DropFocusFrom(pane);
     ForgetPaneInput(pane);
+    ForgetPaneHelpTag(pane);
 }
 
 }  // namespace
@@ -102,6 +104,13 @@ LRESULT CALLBACK PaneWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
             if (OfferToChildPane(message, wParam, lParam, &result)) return result;
             break;
         }
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+            // A standard control inside the pane (a slider's trackbar) shows
+            // what its top-level window shows behind its controls.
+            if (pane->view && pane->view->handle.Get() && !pane->closing)
+                return SendMessageW(pane->view->handle.Get(), message, wParam, lParam);
+            break;
         case WM_NCDESTROY:
             // The top-level window went first and took its children with it.
             pane->handle.Release();

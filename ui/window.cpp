@@ -16,6 +16,7 @@
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "objects/StringMap.h"
+#include "objects/application.h"
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
@@ -24,9 +25,12 @@
 #include "strings/utility.h"
 #include "ui/ControlObject.h"
 #include "ui/Focus.h"
+#include "ui/HelpTags.h"
 #include "ui/ModalStack.h"
 #include "ui/MouseDispatch.h"
 #include "ui/NilArgument.h"
+#include "ui/RuntimePalette.h"
+#include "ui/ScreenCache.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowControls.h"
@@ -41,6 +45,10 @@ namespace {
 LoopIteration gModalIteration = nullptr;
 ApplicationActivationHook gApplicationActivation = nullptr;
 bool gAnyWindowActivated = false;  // before the first activation, sizes and moves are not reported
+HWND gHiddenTaskbar = nullptr;     // the taskbar a window without a menu bar hid; shown again on deactivation
+
+// Asks for the window's destruction from a later message (wParam, lParam say which request it is).
+constexpr UINT kDeferredDestroyMessage = 0x862;
 
 void FinishClose(ViewWindow* view);
 
@@ -193,6 +201,7 @@ void FinishClose(ViewWindow* view) {
         });
     w->native = nullptr;
     view->window = nullptr;
+    view->helpTags.Reset();
     HWND handle = view->handle.Get();
     if (handle) SetWindowLongPtrW(handle, 0, 0);
     ViewWindowListRemove(view);
@@ -238,6 +247,7 @@ void DrawBackdrop(ObjectHeader* picture, HDC device) {
 void PaintView(ViewWindow* view) {
     PaintDC paint(view->handle.Get());
     if (!paint.Get()) return;
+    SelectRuntimePalette(paint.Get());
     SetTextAlign(paint.Get(), TA_BASELINE);
     DrawBackdrop(view->backdrop, paint.Get());
     RaisePaint(view, paint.Get());
@@ -251,9 +261,78 @@ LRESULT EraseView(ViewWindow* view, HDC dc) {
     return 1;
 }
 
+// A control that paints no colour of its own (a check box, a push button)
+// shows the window's back colour behind it, when the window has one. The
+// brush given lasts until the next one: the control paints with it as soon
+// as it has it.
+LRESULT ControlColor(ViewWindow* view, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT own = 0;
+    if (OfferToChildPane(message, wParam, lParam, &own)) return own;
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    if (!view->ownBackground) return DefWindowProcW(view->handle.Get(), message, wParam, lParam);
+    GdiHandle<HBRUSH> brush(CreateSolidBrush(view->backColor));
+    if (!brush) return DefWindowProcW(view->handle.Get(), message, wParam, lParam);
+    view->controlBrush = std::move(brush);  // the previous one is deleted
+    SetBkColor(dc, view->backColor);
+    return reinterpret_cast<LRESULT>(view->controlBrush.Get());
+}
+
+// The window may realise its palette in the foreground: true when it did.
+LRESULT RealizeWindowPalette(HWND handle) {
+    WindowDC dc(handle);
+    UINT mapped = SelectRuntimePalette(dc.Get());
+    if (mapped != GDI_ERROR && mapped > 0) InvalidateRect(handle, nullptr, FALSE);
+    return mapped != GDI_ERROR;
+}
+
+// The display changed: the screens are asked for again when next needed.
+void DisplayChanged() { ReleaseCachedScreens(); }
+
+// The system asks whether the session may end: it may when the application
+// would quit, that is when no window refuses to close. Every top-level
+// window is asked; the newest runtime window answers for the application,
+// so that each CancelClose is raised once. Nothing closes yet. While the
+// application is quitting already (a CancelClose may be asking the user),
+// the windows are not asked again inside it: the session waits.
+LRESULT QueryEndSession(ViewWindow* view) {
+    if (ViewWindowListCount() > 0 && ViewWindowListAt(0) != view) return TRUE;
+    if (gApplicationObject && FieldAt<uint8_t>(gApplicationObject, kAppQuittingAt)) return FALSE;
+    return AnyRuntimeWindowRefusesClose() ? FALSE : TRUE;
+}
+
+// A destruction asked for earlier, delivered when the loop next reads the queue.
+bool DeferredDestroy(HWND handle, WPARAM wParam, LPARAM lParam) {
+    if (wParam != 1 || lParam != 2) return false;
+    DestroyWindow(handle);
+    return true;
+}
+
+// The menu bar on or off: off, the window's menu is detached (the window
+// keeps it); on, it is attached again. Either way the window changes its
+// height by the bar, so that the client area keeps its size.
+void ShowMenuBar(WindowObject* w, bool show) {
+    ViewWindow* view = w->native;
+    if (!view || gMDIMode) return;
+    HWND handle = view->handle.Get();
+    HMENU menu = show ? MenuBarHandle(w->menuBar) : nullptr;
+    HMENU now = GetMenu(handle);
+    if (now == menu) return;
+    RECT client;
+    GetClientRect(handle, &client);
+    SetMenu(handle, menu);
+    if ((now != nullptr) == (menu != nullptr)) return;
+    RECT r = client;
+    AdjustWindowRectEx(&r, DWORD(GetWindowLongW(handle, GWL_STYLE)), menu != nullptr,
+                       DWORD(GetWindowLongW(handle, GWL_EXSTYLE)));
+    SetWindowPos(handle, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void ActivateView(ViewWindow* view, bool active) {
     gAnyWindowActivated = true;
     HWND handle = view->handle.Get();
+    if (active) ShowMenuBar(AsWindow(view->window), AsWindow(view->window)->menuBarVisible != 0);
+    view = FindViewWindow(handle);
+    if (!view || !view->window) return;
     WindowFocusActivated(view, active);
     RaiseWindowEvent(view->window, active ? kWindowActivate : kWindowDeactivate);
     // The handler may have closed the window.
@@ -354,8 +433,27 @@ void ClampView(ViewWindow* view, WPARAM edge, RECT* dragged) {
                     frameHeight);
 }
 
+// A window without a menu bar takes the whole screen's attention: the
+// taskbar hides while the application is active. Only a taskbar that was
+// showing is hidden, and only the one hidden is shown again.
+void HideTaskbar() {
+    if (gHiddenTaskbar) return;
+    HWND taskbar = FindWindowW(L"SHELL_TRAYWND", nullptr);
+    if (!taskbar || !IsWindowVisible(taskbar)) return;
+    ShowWindow(taskbar, SW_HIDE);
+    gHiddenTaskbar = taskbar;
+}
+
+void ShowHiddenTaskbar() {
+    HWND taskbar = gHiddenTaskbar;
+    gHiddenTaskbar = nullptr;
+    if (taskbar && IsWindow(taskbar)) ShowWindow(taskbar, SW_SHOWNOACTIVATE);
+}
+
 // The application became active or inactive: its Activate or Deactivate.
 void ActivateApplication(ViewWindow* view, bool active) {
+    if (active && !AsWindow(view->window)->menuBarVisible) HideTaskbar();
+    if (!active) ShowHiddenTaskbar();
     if (gApplicationActivation) gApplicationActivation(active, view->closing);
 }
 
@@ -386,6 +484,7 @@ void MouseButtonUp(HWND handle, LPARAM lParam) {
 // the window object lets go as if closed.
 void HandleDestroyed(ViewWindow* view) {
     HWND handle = view->handle.Release();
+    view->helpTags.Release();  // an owned window, destroyed with its owner
     SetWindowLongPtrW(handle, 0, 0);
     ModalStackRemove(handle);
     view->closing = true;
@@ -404,6 +503,15 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         case WM_ERASEBKGND: return EraseView(view, reinterpret_cast<HDC>(wParam));
         case WM_ACTIVATE: ActivateView(view, LOWORD(wParam) != WA_INACTIVE); return 0;
         case WM_ACTIVATEAPP: ActivateApplication(view, wParam != 0); break;
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC: return ControlColor(view, message, wParam, lParam);
+        case WM_QUERYENDSESSION: return QueryEndSession(view);
+        case WM_DISPLAYCHANGE: DisplayChanged(); break;
+        case WM_QUERYNEWPALETTE: return RealizeWindowPalette(handle);
+        case WM_ENTERIDLE: ServiceHelpTags(view); break;
+        case kDeferredDestroyMessage:
+            if (DeferredDestroy(handle, wParam, lParam)) return 0;
+            break;
         case WM_MOUSEACTIVATE: return MouseActivate(handle);
         case WM_COMMAND:
             if (lParam == 0) {  // a menu item or its shortcut
@@ -454,6 +562,7 @@ extern "C" void RuntimeCreateWindow(ObjectHeader* window) {
     if (!window) RUNCTL_NIL("window");
     WindowObject* w = AsWindow(window);
     NoteImplicitWindowCreated(window);
+    w->menuBarVisible = 1;  // a window shows its menu bar unless its layout says otherwise
     RaiseWindowEvent(window, kWindowLayout);
     FrameMapping frame = MapFrame(w->frame);
     POINT offset = PlacementOffset(w->placement, frame.defaultPlacement, w->bounds, MainScreenArea());
@@ -685,6 +794,15 @@ extern "C" void windowTitleSetter(ObjectHeader* window, int32_t, StringValue* ti
         SetWindowTextA(w->native->handle.Get(), StringText(title));
 }
 
+// MenuBarVisible: the window in front shows or hides its menu bar at once;
+// any other does so when it is next activated.
+extern "C" void windowMenuBarVisibleSetter(ObjectHeader* window, int32_t, int32_t value) {
+    if (!window) RUNCTL_NIL("self");
+    WindowObject* w = AsWindow(window);
+    w->menuBarVisible = value != 0;
+    if (w->native && w->native->handle.Get() == GetForegroundWindow()) ShowMenuBar(w, w->menuBarVisible != 0);
+}
+
 // HasBackColor and BackColor: the row's parameter is the field's offset.
 extern "C" void windowBackColorSetter(ObjectHeader* window, int32_t field, int32_t value) {
     if (!window) RUNCTL_NIL("self");
@@ -695,7 +813,8 @@ extern "C" void windowBackColorSetter(ObjectHeader* window, int32_t field, int32
         w->backColor = uint32_t(value);
     if (!w->native) return;
     ApplyBackground(w, w->native);
-    InvalidateRect(w->native->handle.Get(), nullptr, TRUE);
+    // The controls that show the window's colour behind them paint again too.
+    RedrawWindow(w->native->handle.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 extern "C" void windowBackdropSetter(ObjectHeader* window, int32_t, ObjectHeader* picture) {
@@ -819,7 +938,8 @@ PropertyRow kWindowProperties[] = {
     {0, "Title", &kStringType, nullptr, "stringGetter", Fn(&windowTitleSetter), "windowTitleSetter", FIELD_AT(title)},
     {0, "FullScreen", &kBooleanType, nullptr, "boolGetter", Fn(&windowFullScreenSetter), "windowFullScreenSetter",
      FIELD_AT(fullScreen)},
-    BOOL_FIELD("MenuBarVisible", menuBarVisible),
+    {0, "MenuBarVisible", &kBooleanType, nullptr, "boolGetter", Fn(&windowMenuBarVisibleSetter),
+     "windowMenuBarVisibleSetter", FIELD_AT(menuBarVisible)},
     BOOL_FIELD("CloseBox", closeBox),
     BOOL_FIELD("GrowIcon", growIcon),
     BOOL_FIELD("ZoomIcon", zoomIcon),
