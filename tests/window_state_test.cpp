@@ -28,6 +28,7 @@
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
 #include "tests/TestSupport.h"
+#include "tests/RealInput.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/Canvas.h"
 #include "ui/CheckBox.h"
@@ -239,37 +240,6 @@ ObjectHeader* ControlNamed(const ObjectHandle& w, const char* name) {
 }
 
 // ---- Real input ------------------------------------------------------------------------------
-
-constexpr POINT kParked = {1005, 755};
-
-bool PointerParked() {
-    POINT p;
-    return GetCursorPos(&p) && p.x == kParked.x && p.y == kParked.y;
-}
-
-// Runs xdotool on the display, the loop running meanwhile and for a while after.
-void Xdotool(const std::string& arguments) {
-    SetCursorPos(2, 2);
-    std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
-                       std::to_string(kParked.y);
-    std::wstring command(line.begin(), line.end());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << "xdotool";
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
-        RunIterations(1);
-        Sleep(5);
-    }
-    ASSERT_TRUE(PointerParked()) << "xdotool did not finish: " << line;
-    for (int i = 0; i < 20; ++i) {
-        RunIterations(1);
-        Sleep(10);
-    }
-}
 
 std::string XWindow(HWND handle) {
     return std::to_string(reinterpret_cast<uintptr_t>(GetPropA(handle, "__wine_x11_whole_window")));

@@ -121,6 +121,8 @@ const PaneKind kCheckBoxKind = {
     DetachBox,
     nullptr,
     BoxNotify,
+    nullptr,  // serves no menu commands
+    nullptr,
 };
 
 void __cdecl CheckBoxCreatePane(ObjectHeader* box) {

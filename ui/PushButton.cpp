@@ -123,6 +123,8 @@ const PaneKind kPushButtonKind = {
     DetachButton,
     ButtonFocusChanged,
     ButtonNotify,
+    nullptr,  // serves no menu commands
+    nullptr,
 };
 
 void __cdecl PushButtonCreatePane(ObjectHeader* button) {

@@ -98,6 +98,8 @@ const PaneKind kStaticTextKind = {
     DetachStaticText,
     nullptr,
     nullptr,
+    nullptr,  // serves no menu commands
+    nullptr,
 };
 
 void __cdecl StaticTextCreatePane(ObjectHeader* control) {
