@@ -516,18 +516,6 @@ LRESULT CALLBACK EditContainerProcedure(HWND handle, UINT message, WPARAM wParam
     return NativeContainerDefault(handle, message, wParam, lParam);
 }
 
-LRESULT CALLBACK EditControlProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = static_cast<EditPane*>(NativePaneOfWindow(handle));
-    if (!s) return DefWindowProcW(handle, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        LRESULT r = CallNativeProcedure(s, handle, message, wParam, lParam);
-        DetachNativeControl(s);
-        delete s;
-        return r;
-    }
-    return NativeControlDefault(s, handle, message, wParam, lParam);
-}
-
 // ---- The pane kind ------------------------------------------------------------------------------
 
 bool EditAcceptsFocus(Pane* pane) { return pane->enabled && PaneIsVisible(pane) && StateOf(pane); }
@@ -603,7 +591,7 @@ void __cdecl EditCreatePane(ObjectHeader* edit) {
     auto* s = new EditPane;
     const wchar_t* className = IsWindowsNT() ? L"RichEdit20W" : L"RichEdit";
     if (!AttachNativeControl(pane, s, className, EditStyle(o), o->border ? WS_EX_CLIENTEDGE : 0,
-                             EditContainerProcedure, EditControlProcedure)) {
+                             EditContainerProcedure, NativeChildProcedure<EditPane>)) {
         delete s;
         return;
     }

@@ -44,6 +44,22 @@ LRESULT CallNativeProcedure(NativePane* state, HWND handle, UINT message, WPARAM
 // Forgets the state's windows (at the child's WM_NCDESTROY, before freeing it).
 void DetachNativeControl(NativePane* state);
 
+// The child procedure of a kind whose state is State (a NativePane): the
+// default handling, and the state freed after the native control has seen
+// its own WM_NCDESTROY.
+template <class State>
+LRESULT CALLBACK NativeChildProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = static_cast<State*>(NativePaneOfWindow(handle));
+    if (!s) return DefWindowProcW(handle, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        LRESULT r = CallNativeProcedure(s, handle, message, wParam, lParam);
+        DetachNativeControl(s);
+        delete s;
+        return r;
+    }
+    return NativeControlDefault(s, handle, message, wParam, lParam);
+}
+
 // Events raised from inside the native control's own code (a notification
 // it sends while it handles a key or a click) must not destroy it under
 // that code: the pane and its window stay locked until the message queue

@@ -185,18 +185,6 @@ LRESULT CALLBACK SliderContainerProcedure(HWND handle, UINT message, WPARAM wPar
     return NativeContainerDefault(handle, message, wParam, lParam);
 }
 
-LRESULT CALLBACK SliderControlProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = static_cast<SliderPane*>(NativePaneOfWindow(handle));
-    if (!s) return DefWindowProcW(handle, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        LRESULT r = CallNativeProcedure(s, handle, message, wParam, lParam);
-        DetachNativeControl(s);
-        delete s;
-        return r;
-    }
-    return NativeControlDefault(s, handle, message, wParam, lParam);
-}
-
 bool SliderAcceptsFocus(Pane* pane) { return pane->enabled && PaneIsVisible(pane) && StateOf(pane); }
 
 void SliderDetach(Pane* pane) {
@@ -223,7 +211,7 @@ void CreateScrollerPane(ObjectHeader* slider, bool scrollBar) {
     s->scrollBar = scrollBar;
     const wchar_t* className = scrollBar ? L"SCROLLBAR" : TRACKBAR_CLASSW;
     DWORD style = scrollBar ? (vertical ? SBS_VERT : SBS_HORZ) : (TBS_NOTICKS | (vertical ? TBS_VERT : 0));
-    if (!AttachNativeControl(pane, s, className, style, 0, SliderContainerProcedure, SliderControlProcedure)) {
+    if (!AttachNativeControl(pane, s, className, style, 0, SliderContainerProcedure, NativeChildProcedure<SliderPane>)) {
         delete s;
         return;
     }
