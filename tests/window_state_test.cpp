@@ -655,6 +655,21 @@ TEST_F(MenuBarVisibleTest, TheMenuBarFollowsMenuBarVisibleAndTheClientAreaKeepsI
     EXPECT_EQ(WindowHeight(h), withBar);
     EXPECT_EQ(ClientSize(h).cy, client.cy);
 
+    // A new menu bar given while the bar is hidden stays hidden until asked for.
+    ObjectHandle second = NewMenuBar();
+    HMENU secondMenu = MenuBarHandle(second.Get());
+    ASSERT_NE(secondMenu, nullptr);
+    windowMenuBarVisibleSetter(w.Get(), 8, 0);
+    WindowMenuBarSetter(w.Get(), second.Get());
+    EXPECT_EQ(GetMenu(h), nullptr);
+    EXPECT_EQ(ClientSize(h).cy, client.cy);
+    windowMenuBarVisibleSetter(w.Get(), 8, 1);
+    EXPECT_EQ(GetMenu(h), secondMenu);
+    EXPECT_EQ(ClientSize(h).cy, client.cy);
+    WindowMenuBarSetter(w.Get(), bar.Get());  // shown: the bar changes at once
+    EXPECT_EQ(GetMenu(h), menu);
+    EXPECT_EQ(WindowHeight(h), withBar);
+
     struct Case {
         bool visible;
         HMENU expected;

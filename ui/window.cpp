@@ -864,6 +864,9 @@ extern "C" void WindowMenuBarSetter(ObjectHeader* window, ObjectHeader* menu) {
     WindowObject* w = AsWindow(window);
     RuntimeLockUnlockObjects(menu, w->menuBar);
     w->menuBar = menu;
+    // The window in front with its bar hidden keeps it hidden: the new bar
+    // shows when MenuBarVisible or an activation asks for it.
+    if (!gMDIMode && w->native && !w->menuBarVisible && w->native->handle.Get() == GetForegroundWindow()) return;
     AttachMenuBar(w);
 }
 
