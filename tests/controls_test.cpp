@@ -27,6 +27,7 @@
 #include "tests/TestSupport.h"
 #include "ui/MouseDispatch.h"
 #include "ui/ReceiverList.h"
+#include "ui/RuntimePalette.h"
 #include "tests/RealInput.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/Canvas.h"
@@ -70,6 +71,7 @@ std::map<std::string, int> gMade;
 std::map<std::string, size_t> gAsked;
 std::vector<std::string> gCreate;        // the canvas classes CreateControls makes, in order
 std::map<std::string, RECT> gPaintClip;  // the clip box of the last Paint of each canvas
+std::map<std::string, HPALETTE> gPaintPalette;  // the palette its Paint drew with
 std::vector<int> gContextual;            // IsCMMClick in each MouseDown
 bool gWindowMouseDown = false;
 bool gRecordMoves = false;  // enter, exit and move are recorded only when a test asks
@@ -105,6 +107,7 @@ void __cdecl CanvasPaint(ObjectHeader* c, ObjectHeader* g) {
     RECT box = {0, 0, 0, 0};
     GetClipBox(dc, &box);
     gPaintClip[NameOf(c)] = box;
+    gPaintPalette[NameOf(c)] = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
     const int* r = gSetups[NameOf(c)].paintRect;
     if (r[2]) {
         graphicsForeColorSetter(g, 0, 0x0000FF);
@@ -248,6 +251,7 @@ protected:
         gAsked.clear();
         gCreate.clear();
         gPaintClip.clear();
+        gPaintPalette.clear();
         gContextual.clear();
         gWindowMouseDown = false;
         gRecordMoves = false;
@@ -553,6 +557,14 @@ TEST_F(ControlsTest, ACanvasWithoutPaintIsTransparent) {
     wchar_t cls[32] = {};
     GetClassNameW(PaneHandle(ControlNamed(v, "Opaque")), cls, 32);
     EXPECT_STREQ(cls, L"TW_CanvasPane");
+}
+
+// A canvas paints with the runtime's palette selected and realised, as its
+// window does (on a display of 256 colours the drawing keeps its colours).
+TEST_F(ControlsTest, ACanvasPaintsWithTheRuntimePalette) {
+    ObjectHandle w = OpenWindow({{"Colours", At(10, 10, 60, 40)}});
+    ASSERT_TRUE(RunUntil([] { return gPaintPalette.count("Colours") != 0; }));
+    EXPECT_EQ(gPaintPalette["Colours"], RuntimePalette());
 }
 
 // Scroll (0, 0) repaints nothing; (10, 0) moves the content right and

@@ -19,6 +19,7 @@
 #include "ui/Controls.h"
 #include "ui/Focus.h"
 #include "ui/NilArgument.h"
+#include "ui/RuntimePalette.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/window.h"
@@ -77,6 +78,7 @@ void PaintCanvas(Pane* pane) {
     if (!paint.Get()) return;
     ObjectHeader* canvas = pane->control;
     if (!canvas || !PaneIsVisible(pane)) return;
+    SelectRuntimePalette(paint.Get());
     SetTextAlign(paint.Get(), TA_BASELINE);
     DrawBackdrop(AsCanvas(canvas)->backdrop, paint.Get(), pane);
     RaisePaint(canvas, pane, paint.Get());
