@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "startup/ProcessState.h"
-#include "ui/NativePane.h"
+#include "ui/NativeText.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 
@@ -17,10 +17,7 @@ bool gShown = true;
 
 // The window the pointer is over: a standard control inside a pane is the
 // pane's child.
-HWND ToolWindow(Pane* pane) {
-    NativePane* native = NativePaneOf(pane);
-    return native && native->control ? native->control : pane->handle.Get();
-}
+HWND ToolWindow(Pane* pane) { return pane->nativeChild ? pane->nativeChild : pane->handle.Get(); }
 
 HWND MakeTooltip(ViewWindow* view) {
     HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,

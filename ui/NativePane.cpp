@@ -1,6 +1,6 @@
 // Standard controls in panes: the child over the pane, the two subclassed
-// window procedures' common part, the hold that outlives the native
-// control's own code, and the texts of native controls.
+// window procedures' common part, and the hold that outlives the native
+// control's own code.
 #include "ui/NativePane.h"
 
 #include <windowsx.h>
@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "startup/ProcessState.h"
-#include "startup/SystemVersion.h"
-#include "strings/basicstr.h"
-#include "strings/string.h"
 #include "ui/Focus.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
@@ -41,6 +38,7 @@ bool AttachNativeControl(Pane* pane, NativePane* state, const wchar_t* className
     if (!child) return false;
     state->pane = pane;
     state->control = child;
+    pane->nativeChild = child;
     SetPropW(child, kInstanceProperty, pane);
     SetPropW(child, kStateProperty, state);
     SetPropW(container, kStateProperty, state);
@@ -56,6 +54,7 @@ void DetachNativeControl(NativePane* state) {
     RemovePropW(state->control, kStateProperty);
     if (HWND container = GetParent(state->control)) RemovePropW(container, kStateProperty);
     SetWindowLongPtrW(state->control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->controlProcedure));
+    if (state->pane && state->pane->nativeChild == state->control) state->pane->nativeChild = nullptr;
     state->control = nullptr;
     state->pane = nullptr;
 }
@@ -131,43 +130,4 @@ void ReleaseHeldPanes() {
     std::vector<PaneLock*> held;
     held.swap(HeldPanes());
     for (PaneLock* lock : held) delete lock;  // may destroy panes and windows
-}
-
-void SetNativeText(HWND handle, StringValue* text) {
-    if (!handle) return;
-    if (!IsWindowsNT()) {
-        SetWindowTextA(handle, StringText(text));
-        return;
-    }
-    SetWindowTextW(handle, WideText(text).data());
-}
-
-std::vector<wchar_t> WideText(StringValue* text) {
-    StringHandle s = StringHandle::Borrow(text);
-    if (s.Encoding() == kEncodingASCII) s.SetEncoding(kEncodingUTF8);
-    StringHandle wide = s.ToUtf16();
-    std::vector<wchar_t> units;
-    if (!wide.IsEmpty()) units.assign(wide.Utf16(), wide.Utf16() + wide.Length() / 2);
-    units.push_back(0);
-    return units;
-}
-
-StringValue* NativeText(HWND handle) {
-    if (!handle) return nullptr;
-    if (!IsWindowsNT()) {
-        int n = GetWindowTextLengthA(handle);
-        if (n <= 0) return nullptr;
-        std::vector<char> text(size_t(n) + 1);
-        n = GetWindowTextA(handle, text.data(), n + 1);
-        StringValue* s = StringMake(text.data(), n);
-        if (s) s->encoding = SystemEncoding();
-        return s;
-    }
-    int n = GetWindowTextLengthW(handle);
-    if (n <= 0) return nullptr;
-    std::vector<wchar_t> text(size_t(n) + 1);
-    n = GetWindowTextW(handle, text.data(), n + 1);
-    if (n <= 0) return nullptr;
-    StringHandle wide = StringHandle::Adopt(StringMakeUtf16(reinterpret_cast<const uint16_t*>(text.data()), n));
-    return wide.ToUtf8().Release();
 }

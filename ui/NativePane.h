@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orvane/abi.h"
+#include "ui/NativeText.h"
 
 struct Pane;
 class PaneLock;
@@ -66,9 +67,3 @@ LRESULT CALLBACK NativeChildProcedure(HWND handle, UINT message, WPARAM wParam, 
 // is next read (ReleaseHeldPanes, ui/SubPane.h).
 void HoldPaneUntilIdle(Pane* pane);
 
-// Texts of native controls: UTF-16 on Windows NT, the system code page otherwise.
-void SetNativeText(HWND handle, StringValue* text);
-// The text in UTF-16 with its terminating NUL (ASCII read as the UTF-8 it is a part of).
-std::vector<wchar_t> WideText(StringValue* text);
-// The control's text as a string value (UTF-8), one reference; nil when empty.
-StringValue* NativeText(HWND handle);

@@ -70,6 +70,7 @@ struct Pane {
     const PaneKind* kind = nullptr;
     ObjectHeader* mouseCursor = nullptr;  // borrowed from the control
     bool native = false;  // a standard control's window: the pane is its TWInstance property
+    HWND nativeChild = nullptr;  // a standard control's own window inside the pane, while attached
     HWND helpTagTool = nullptr;  // the window of the pane's help tag in its window's tooltip, or nil
 };
 
