@@ -4,9 +4,11 @@
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
 #include "routeviewer/RouteHandles.h"
-#include "routeviewer/ViewerAbi.h"
+#include "orvane/classes.h"
 
 namespace viewer {
+
+using namespace orvane::classes;
 
 using route::Object;
 using route::Text;

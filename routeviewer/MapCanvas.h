@@ -6,9 +6,11 @@
 #include <stddef.h>
 
 #include "orvane/exports.h"
-#include "routeviewer/ViewerAbi.h"
+#include "orvane/classes.h"
 
 namespace viewer {
+
+using namespace orvane::classes;
 
 #pragma pack(push, 4)
 struct SuperCanvasFields {

@@ -4,10 +4,12 @@
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
 #include "routeviewer/MapCanvas.h"
-#include "routeviewer/ViewerAbi.h"
+#include "orvane/classes.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {
+
+using namespace orvane::classes;
 
 using route::Object;
 using route::Text;

@@ -3,10 +3,12 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "routeviewer/RouteHandles.h"
-#include "routeviewer/ViewerAbi.h"
+#include "orvane/classes.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {
+
+using namespace orvane::classes;
 
 using route::Object;
 

@@ -170,6 +170,33 @@ static_assert(shape::kCurveX2At == offsetof(CurveShapeObject, x2) && shape::kCur
               "CurveShape X2, Y2");
 static_assert(shape::kCurveShapeSize == kCurveShapeSize, "CurveShape size");
 
+// ---- Window and control classes as subclasses see them ---------------------------------
+
+#include "orvane/classes.h"
+#include "ui/Canvas.h"
+#include "ui/ControlEvents.h"
+#include "ui/ControlObject.h"
+#include "ui/WindowEvents.h"
+#include "ui/WindowObject.h"
+
+namespace classes = orvane::classes;
+
+static_assert(classes::kWindowSize == sizeof(WindowObject), "Window size");
+static_assert(classes::kCanvasSize == sizeof(CanvasObject), "Canvas size");
+static_assert(classes::kControlIndexAt == offsetof(ControlObject, index), "Control.Index");
+static_assert(int32_t(classes::kWindowLayout) == kWindowLayout && int32_t(classes::kWindowCreateControls) == kWindowCreateControls &&
+                  int32_t(classes::kWindowOpen) == kWindowOpen && int32_t(classes::kWindowClose) == kWindowClose &&
+                  int32_t(classes::kWindowKeyDown) == kWindowKeyDown && int32_t(classes::kWindowMouseDown) == kWindowMouseDown &&
+                  int32_t(classes::kWindowMouseUp) == kWindowMouseUp && int32_t(classes::kWindowResized) == kWindowResized,
+              "Window events");
+static_assert(int32_t(classes::kControlOpen) == kControlOpen && int32_t(classes::kControlClose) == kControlClose, "Control events");
+constexpr int32_t kCanvasEventBase = kControlEventCount + kRectControlEventCount;
+static_assert(classes::kCanvasPaint == kCanvasEventBase + kCanvasPaint &&
+                  classes::kCanvasMouseDown == kCanvasEventBase + kCanvasMouseDown &&
+                  classes::kCanvasMouseDrag == kCanvasEventBase + kCanvasMouseDrag &&
+                  classes::kCanvasMouseUp == kCanvasEventBase + kCanvasMouseUp,
+              "Canvas events");
+
 // ---- Output files of command-line modules ------------------------------------------------
 
 #include <windows.h>

@@ -1,11 +1,13 @@
-// What the viewer's classes need to know of the intrinsic classes they
-// extend: the indexes of events and properties in their class records and
-// the size of their instances, where the viewer's own fields begin.
+// What a module's classes need to know of the intrinsic Window and control
+// classes they extend: the indexes of events and properties in their class
+// records and the size of their instances, where a subclass's own fields
+// begin. The runtime checks these against its own tables when it is built.
 #pragma once
 
 #include <stdint.h>
 
-namespace viewer {
+namespace orvane {
+namespace classes {
 
 // Events of Window, by their index in a window class's event table.
 enum WindowEvent : int32_t {
@@ -83,4 +85,5 @@ enum PaneChildSlot : int32_t { kPaneChildLayout = 1, kPaneChildSetWindow = 2, kP
 // The _MenuHandler's one event.
 constexpr int32_t kMenuHandlerAction = 0;
 
-}  // namespace viewer
+}  // namespace classes
+}  // namespace orvane
