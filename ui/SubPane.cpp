@@ -73,13 +73,18 @@ Pane* CreatePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWO
                                   rect.top, rect.right - rect.left, rect.bottom - rect.top, view->handle.Get(),
                                   nullptr, gInstance, nullptr);
     if (!handle) return nullptr;
+    Pane* pane = AdoptPaneWindow(view, handle, rect, kind);
+    SetWindowLongPtrW(handle, 0, reinterpret_cast<LONG_PTR>(pane));
+    return pane;
+}
+
+Pane* AdoptPaneWindow(ViewWindow* view, HWND handle, const Rect16& rect, const PaneKind* kind) {
     void* block = PoolAlloc(sizeof(Pane), false);
     Pane* pane = new (block) Pane;
     pane->handle.Reset(handle);
     pane->rect = rect;
     pane->view = view;
     pane->kind = kind;
-    SetWindowLongPtrW(handle, 0, reinterpret_cast<LONG_PTR>(pane));
     view->panes.push_back(pane);
     return pane;
 }

@@ -78,6 +78,9 @@ struct Pane {
 // enabled; appended to the window's pane list. Nil when the child window
 // could not be made.
 Pane* CreatePane(ViewWindow* view, const Rect16& rect, const PaneKind* kind, DWORD exStyle);
+// The pane record for a window just made over the rect: it owns the handle
+// and is appended to the window's pane list.
+Pane* AdoptPaneWindow(ViewWindow* view, HWND handle, const Rect16& rect, const PaneKind* kind);
 // A pane whose window is a standard control of the kind's class, with the
 // style (WS_CHILD and WS_VISIBLE added) and text. The pane is the window's
 // TWInstance property; the control's own procedure is replaced by

@@ -1,15 +1,12 @@
 // The window procedure of TW_Pane and TW_CanvasPane: painting, and the
 // mouse buttons handed to the window's mouse dispatch; the panes of
 // standard controls with the procedure in front of the control's own, and
-// the control notifications the top-level window offers its panes. Also what the focus and the mouse
-// tracking do when a pane hides or goes.
+// the control notifications the top-level window offers its panes. Also what
+// the focus and the mouse tracking do when a pane hides or goes.
 #include <windowsx.h>
-
-#include <new>
 
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
-#include "strings/utility.h"
 #include "ui/Focus.h"
 #include "ui/HelpTags.h"
 #include "ui/MouseDispatch.h"
@@ -132,17 +129,11 @@ Pane* CreateNativePane(ViewWindow* view, const Rect16& rect, const PaneKind* kin
                                   rect.right - rect.left, rect.bottom - rect.top, view->handle.Get(), nullptr,
                                   gInstance, nullptr);
     if (!handle) return nullptr;
-    void* block = PoolAlloc(sizeof(Pane), false);
-    Pane* pane = new (block) Pane;
-    pane->handle.Reset(handle);
-    pane->rect = rect;
-    pane->view = view;
-    pane->kind = kind;
+    Pane* pane = AdoptPaneWindow(view, handle, rect, kind);
     pane->native = true;
     SetPropW(handle, kPaneProperty, pane);
     LONG_PTR own = SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NativePaneProcedure));
     SetPropW(handle, kNativeProcedureProperty, reinterpret_cast<HANDLE>(own));
-    view->panes.push_back(pane);
     return pane;
 }
 
