@@ -3,7 +3,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 #include "orvane/classes.h"
 
 namespace viewer {

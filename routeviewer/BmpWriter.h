@@ -1,7 +1,7 @@
 // A picture written as an uncompressed 24-bit BMP file.
 #pragma once
 
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 

@@ -1,6 +1,5 @@
 #include "routeviewer/CommandArguments.h"
 
-#include "routeviewer/TextJoiner.h"
 
 namespace route {
 
@@ -21,18 +20,17 @@ public:
     }
     Text Finish() {
         Flush();
-        return joiner_.Finish();
+        return out_.Finish();
     }
 
 private:
     void Flush() {
         if (!runLength_) return;
-        Text run = Text::Adopt(StringMid3(line_, runStart_ + 1, runLength_));
-        joiner_.Append(run.Get());
+        out_.Add(TextView(line_).Sub(runStart_, runLength_));
         runLength_ = 0;
     }
     StringValue* line_;
-    TextJoiner joiner_;
+    orvane::TextBuilder out_;
     int32_t runStart_ = 0, runLength_ = 0;
 };
 

@@ -3,7 +3,7 @@
 // 2n backslashes before a quote stand for n, 2n+1 for n and a literal quote.
 #pragma once
 
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 

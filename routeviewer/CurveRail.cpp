@@ -3,6 +3,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "routeviewer/MapShapes.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 

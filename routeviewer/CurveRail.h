@@ -7,7 +7,7 @@
 
 #include "orvane/exports.h"
 #include "orvane/shapes.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 

@@ -42,7 +42,7 @@ Object DrawGradientProfile(RouteSurvey& survey, int32_t width, int32_t height) {
     double endHeight = 0;
     if (n > 0) {
         const RouteSurvey::Point& last = survey.PointAt(n - 1);
-        endHeight = SaneNumber(last.height + (d1 - last.distance) * last.gradient / 1000);
+        endHeight = SaneNumber(Heights{last.height, last.gradient, last.distance}.At(d1));
     }
     double h0 = 0, h1 = 0;
     for (int32_t i = 0; i < n; ++i) {

@@ -1,34 +1,31 @@
 // Label widths remembered by text for one walk: labels repeat (radii,
 // limits, station names), and each measurement is a call into the font
 // engine. A width depends only on the text and the measuring Graphics, which
-// stays the same for the whole walk.
+// stays the same for the whole walk. Equal texts also share one record, so
+// a route's thousand "600" labels cost one string.
 #pragma once
 
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 
 class LabelWidths {
 public:
-    explicit LabelWidths(ObjectHeader* measure);
-    ~LabelWidths();
-    LabelWidths(const LabelWidths&) = delete;
-    LabelWidths& operator=(const LabelWidths&) = delete;
+    explicit LabelWidths(ObjectHeader* measure) : measure_(measure) {}
 
+    // The width of the text at the measuring Graphics.
     int32_t Width(StringValue* text);
-    // An equal text (same bytes and encoding) measured before in this walk,
-    // else text itself, measured now: labels that repeat share one record,
-    // and the width of the label made next is known without a look-up.
+    // An equal text (same bytes and encoding) seen before in this walk, else
+    // text itself; its width is remembered.
     StringValue* Shared(StringValue* text);
 
 private:
-    uint32_t Find(StringValue* text, uint32_t hash) const;
-    void Remember(uint32_t slot, StringValue* text, uint32_t hash, int32_t width);
+    static constexpr int32_t kLongest = 64;  // longer texts are measured every time
+
+    orvane::TextInterner::Entry* Remembered(StringValue* text);
 
     ObjectHeader* measure_;
-    Text last_;  // the text Shared gave last, and its width
-    int32_t lastWidth_ = 0;
-    bool owner_;  // holds the shared table (one walk at a time uses it)
+    orvane::TextInterner texts_;  // value: the width
 };
 
 }  // namespace route

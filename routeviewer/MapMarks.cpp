@@ -4,7 +4,7 @@
 #include "orvane/literal.h"
 #include "routeviewer/CurveRail.h"
 #include "routeviewer/MapShapes.h"
-#include "routeviewer/RouteText.h"
+#include "routeviewer/RouteLine.h"
 
 namespace route {
 
@@ -138,7 +138,8 @@ void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, 
 }
 
 void DrawFreeObj(const MarkTarget& t, StringValue* line, ObjectHeader* rail) {
-    DrawFreeObjAt(t, NthFieldNumber(line, FreeObjKeyword(), 3), rail);
+    const Text bytes = AsByteText(line);
+    DrawFreeObjAt(t, RouteLine(TextView(bytes)).FieldNumber(FreeObjKeyword(), 3), rail);
 }
 
 void DrawFreeObjAt(const MarkTarget& t, double o, ObjectHeader* rail) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "routeviewer/LabelWidths.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 

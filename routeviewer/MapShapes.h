@@ -5,12 +5,9 @@
 
 #include "orvane/exports.h"
 #include "orvane/shapes.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
-
-// The subsystem's value of pi (slightly below the double nearest to pi).
-constexpr double kPi = 3.14159265358979;
 
 constexpr int32_t Rgb(int32_t r, int32_t g, int32_t b) { return r * 65536 + g * 256 + b; }
 constexpr int32_t kTrackColor = Rgb(255, 192, 0);

@@ -3,7 +3,7 @@
 // file's path and the scale bar.
 #pragma once
 
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace route {
 

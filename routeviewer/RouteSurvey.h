@@ -6,12 +6,10 @@
 #pragma once
 
 #include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/TextJoiner.h"
 
 namespace route {
 
-// One survey at a time: its tables live in the module's static storage
-// (large, so not on the stack).
+// Its tables (profile points, stations) live in working memory it owns.
 class RouteSurvey {
 public:
     RouteSurvey();
@@ -46,12 +44,13 @@ public:
     double LastDistance() const { return last_; }
 
 private:
-    void Statement(StringValue* field, int32_t number);
-    void Suspicious(int32_t number, StringValue* what, StringValue* detail);
+    void Statement(const TextView& field, int32_t number);
+    void Suspicious(int32_t number, StringValue* what, const TextView& detail);
     void AddPoint(double distance, double gradient);
-    double Argument(StringValue* text, int32_t number, StringValue* keyword);
+    // The number in an argument (trimmed for the report), with the lines
+    // that hold none or an unreadable one listed.
+    double Argument(const TextView& argument, int32_t number, StringValue* keyword);
 
-    Text distanceText_;
     double distance_ = 0;
     double previous_ = 0;
     bool hasDistance_ = false, hasPrevious_ = false;
@@ -59,12 +58,12 @@ private:
     int32_t curves_ = 0, pitches_ = 0, limits_ = 0, stationsSeen_ = 0, objects_ = 0, others_ = 0;
     bool hasRadius_ = false, hasGradient_ = false;
     double smallestRadius_ = 0, steepest_ = 0;
-    double height_ = 0, gradient_ = 0, gradientStart_ = 0;
-    Point* point_;
+    Heights heights_;
+    Point* point_;      // kMaxPoints, or nil when no memory could be had
     int32_t points_ = 0, pointStride_ = 1, pointSkip_ = 0;
-    Station* station_;
+    Station* station_;  // kMaxStations, or nil
     int32_t stations_ = 0;
-    TextJoiner suspicious_;
+    orvane::TextBuilder suspicious_;
     int32_t suspiciousCount_ = 0;
 };
 

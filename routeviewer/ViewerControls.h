@@ -5,7 +5,7 @@
 #pragma once
 
 #include "orvane/exports.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace viewer {
 

@@ -2,7 +2,7 @@
 // with the shared menu bar registered, the main window opened, the loop run.
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 #include "routeviewer/ViewerMenus.h"
 #include "routeviewer/Window1.h"
 

@@ -2,7 +2,7 @@
 
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 #include "orvane/classes.h"
 #include "routeviewer/Window1.h"
 

@@ -104,3 +104,10 @@ extern "C" int32_t RuntimeStringCompare(StringValue* a, StringValue* b) {
     if (common == kEncodingUTF16) return CompareUtf16(x, y);
     return CompareLocale(x, y);
 }
+
+extern "C" StringValue* StringFromBytes(const void* bytes, int32_t count, uint32_t encoding) {
+    if (!bytes || count <= 0) return nullptr;
+    StringValue* s = StringMake(bytes, count);
+    if (s) s->encoding = encoding;
+    return s;
+}

@@ -305,81 +305,63 @@ int32_t UnicodeCaseTableSize() { return kUnicodeCaseRows; }
 
 // ---- The handle ----------------------------------------------------------------
 
-StringHandle& StringHandle::operator=(const StringHandle& other) {
-    if (other.s_ == s_) return *this;
-    StringValue* old = s_;
-    s_ = StringRetain(other.s_);
-    StringRelease(old);
-    return *this;
-}
-
-StringHandle& StringHandle::operator=(StringHandle&& other) noexcept {
-    if (this != &other) {
-        StringValue* old = s_;
-        s_ = other.s_;
-        other.s_ = nullptr;
-        StringRelease(old);
-    }
-    return *this;
-}
-
 void StringHandle::SetEncoding(uint32_t encoding) {
-    if (!s_ || s_->encoding == encoding) return;
+    if (!p_ || p_->encoding == encoding) return;
     CriticalSectionLock lock(gStringLock);
-    if (s_->refCount != 1) {
-        StringHandle copy = Piece(s_, 0, s_->length);
+    if (p_->refCount != 1) {
+        StringHandle copy = Piece(p_, 0, p_->length);
         if (copy.IsEmpty()) return;  // buffer refused: keep the shared record as it is
         *this = std::move(copy);
     }
-    s_->encoding = encoding;
+    p_->encoding = encoding;
 }
 
 const uint16_t* StringHandle::Utf16() const {
-    if (!s_) return kEmptyUtf16;
-    if (s_->encoding != kEncodingUTF16) {
-        RUNTIME_ASSERT(s_->encoding == kEncodingUTF16);
+    if (!p_) return kEmptyUtf16;
+    if (p_->encoding != kEncodingUTF16) {
+        RUNTIME_ASSERT(p_->encoding == kEncodingUTF16);
         return kEmptyUtf16;
     }
-    return reinterpret_cast<const uint16_t*>(s_->text + 1);
+    return reinterpret_cast<const uint16_t*>(p_->text + 1);
 }
 
 uint8_t* StringHandle::WritableByte(int32_t i) {
     // Nil's one writable byte, and where a bad index writes harmlessly.
     static uint8_t scratch;
     scratch = 0;
-    if (!s_) {
+    if (!p_) {
         RUNTIME_ASSERT(i == 0);
         return &scratch;
     }
-    if (i < 0 || i >= s_->length) {
-        RUNTIME_ASSERT(i >= 0 && i < s_->length);
+    if (i < 0 || i >= p_->length) {
+        RUNTIME_ASSERT(i >= 0 && i < p_->length);
         return &scratch;
     }
     CriticalSectionLock lock(gStringLock);
-    if (s_->refCount != 1) {
-        StringHandle copy = Piece(s_, 0, s_->length);
+    if (p_->refCount != 1) {
+        StringHandle copy = Piece(p_, 0, p_->length);
         if (copy.IsEmpty()) return &scratch;  // buffer refused: the shared text stays intact
         *this = std::move(copy);
     }
-    return s_->text + 1 + i;
+    return p_->text + 1 + i;
 }
 
 StringHandle StringHandle::Left(int32_t n) const {
     if (n >= Length()) return *this;
     if (n <= 0) return StringHandle();
-    return Piece(s_, 0, n);
+    return Piece(p_, 0, n);
 }
 
 StringHandle StringHandle::Right(int32_t n) const {
     if (n >= Length()) return *this;
     if (n <= 0) return StringHandle();
-    return Piece(s_, s_->length - n, n);
+    return Piece(p_, p_->length - n, n);
 }
 
 StringHandle StringHandle::From(int32_t i) const {
     if (i <= 0) return *this;
     if (i >= Length()) return StringHandle();
-    return Piece(s_, i, s_->length - i);
+    return Piece(p_, i, p_->length - i);
 }
 
 StringHandle StringHandle::Sub(int32_t i, int32_t n) const {
@@ -391,37 +373,37 @@ StringHandle StringHandle::Sub(int32_t i, int32_t n) const {
     if (start >= Length() || count <= 0) return StringHandle();
     if (count > Length() - start) count = Length() - start;
     if (start == 0 && count == Length()) return *this;
-    return Piece(s_, int32_t(start), int32_t(count));
+    return Piece(p_, int32_t(start), int32_t(count));
 }
 
 void StringHandle::Append(const StringHandle& b) {
     if (b.IsEmpty()) return;
-    if (!s_) {
+    if (!p_) {
         *this = b;
         return;
     }
-    if (s_->encoding != b.s_->encoding) {
+    if (p_->encoding != b.p_->encoding) {
         *this = StringConcat(*this, b);
         return;
     }
-    *this = Join(Bytes(s_), s_->length, Bytes(b.s_), b.s_->length, s_->encoding);
+    *this = Join(Bytes(p_), p_->length, Bytes(b.p_), b.p_->length, p_->encoding);
 }
 
 void StringHandle::AppendC(const char* text) {
     int32_t n = text ? int32_t(std::strlen(text)) : 0;
     if (n == 0) return;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-    if (!s_) {
+    if (!p_) {
         *this = Adopt(StringMake(bytes, n));
         return;
     }
-    *this = Join(Bytes(s_), s_->length, bytes, n, s_->encoding);
+    *this = Join(Bytes(p_), p_->length, bytes, n, p_->encoding);
 }
 
 void StringHandle::AppendByte(uint8_t c) {
     uint32_t encoding = c < 0x80 ? CombineEncodings(Encoding(), kEncodingASCII, false)
                                  : kEncodingUnknown;
-    const uint8_t* bytes = s_ ? Bytes(s_) : nullptr;
+    const uint8_t* bytes = p_ ? Bytes(p_) : nullptr;
     *this = Join(bytes, Length(), &c, 1, encoding);
 }
 
@@ -436,26 +418,26 @@ StringHandle StringHandle::TrimSpaces(TrimSide side) const {
 }
 
 StringHandle StringHandle::ToUtf8() const {
-    if (!s_ || s_->encoding == kEncodingUTF8) return *this;
-    if (s_->encoding != kEncodingUTF16) return Adopt(StringConvert(s_, kEncodingUTF8));
-    const wchar_t* units = reinterpret_cast<const wchar_t*>(s_->text + 1);
-    int count = s_->length / 2;
+    if (!p_ || p_->encoding == kEncodingUTF8) return *this;
+    if (p_->encoding != kEncodingUTF16) return Adopt(StringConvert(p_, kEncodingUTF8));
+    const wchar_t* units = reinterpret_cast<const wchar_t*>(p_->text + 1);
+    int count = p_->length / 2;
     int bytes = WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
     StringHandle out = Adopt(NewTagged(bytes, kEncodingUTF8));
     if (out.IsEmpty()) return out;
-    WideCharToMultiByte(CP_UTF8, 0, units, count, reinterpret_cast<char*>(out.s_->text + 1),
+    WideCharToMultiByte(CP_UTF8, 0, units, count, reinterpret_cast<char*>(out.p_->text + 1),
                         bytes, nullptr, nullptr);
     return out;
 }
 
 StringHandle StringHandle::ToUtf16() const {
-    if (!s_ || s_->encoding == kEncodingUTF16) return *this;
-    if (s_->encoding != kEncodingUTF8) return Adopt(StringConvert(s_, kEncodingUTF16));
-    int units = MultiByteToWideChar(CP_UTF8, 0, Text(), s_->length, nullptr, 0);
+    if (!p_ || p_->encoding == kEncodingUTF16) return *this;
+    if (p_->encoding != kEncodingUTF8) return Adopt(StringConvert(p_, kEncodingUTF16));
+    int units = MultiByteToWideChar(CP_UTF8, 0, Text(), p_->length, nullptr, 0);
     StringHandle out = Adopt(StringMakeUtf16(nullptr, units));
     if (out.IsEmpty()) return out;
-    MultiByteToWideChar(CP_UTF8, 0, Text(), s_->length,
-                        reinterpret_cast<wchar_t*>(out.s_->text + 1), units);
+    MultiByteToWideChar(CP_UTF8, 0, Text(), p_->length,
+                        reinterpret_cast<wchar_t*>(out.p_->text + 1), units);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "orvane/abi.h"
+#include "orvane/owners.h"
 
 // ---- Record operations -------------------------------------------------------
 
@@ -59,42 +60,27 @@ extern const UnicodeCaseRow kUnicodeCaseTable[kUnicodeCaseRows];
 
 // ---- The handle --------------------------------------------------------------
 
-// Owns one reference to a string value, or nil.
-class StringHandle {
+// The runtime's references are taken and given back by its own calls.
+struct RuntimeStringTraits {
+    using Pointer = StringValue*;
+    static void Lock(StringValue* s) { StringRetain(s); }
+    static void Unlock(StringValue* s) { StringRelease(s); }
+};
+
+// The owner every runtime unit holds strings in (orvane/owners.h), with the
+// text operations the runtime needs.
+class StringHandle : public orvane::Owner<StringHandle, RuntimeStringTraits> {
 public:
     StringHandle() = default;
-    // Adopts a reference the caller owns (for example the result of StringMake).
-    static StringHandle Adopt(StringValue* s) {
-        StringHandle h;
-        h.s_ = s;
-        return h;
-    }
-    // Takes a new reference to a borrowed value.
-    static StringHandle Borrow(StringValue* s) { return Adopt(StringRetain(s)); }
     // Text of a C string tagged ASCII (the runtime's own 7-bit texts).
-    explicit StringHandle(const char* text) : s_(StringMakeC(text)) {}
-    StringHandle(const StringHandle& other) : s_(StringRetain(other.s_)) {}
-    StringHandle(StringHandle&& other) noexcept : s_(other.s_) { other.s_ = nullptr; }
-    ~StringHandle() { StringRelease(s_); }
-    StringHandle& operator=(const StringHandle& other);
-    StringHandle& operator=(StringHandle&& other) noexcept;
+    explicit StringHandle(const char* text) { p_ = StringMakeC(text); }
 
-    StringValue* Get() const { return s_; }
-    // Hands the reference to the caller (how an entry point returns its result).
-    StringValue* Release() {
-        StringValue* s = s_;
-        s_ = nullptr;
-        return s;
-    }
-    // One more reference for the caller; the handle keeps its own.
-    StringValue* Retained() const { return StringRetain(s_); }
-
-    bool IsEmpty() const { return s_ == nullptr; }
-    int32_t Length() const { return StringLength(s_); }
-    uint32_t Encoding() const { return StringEncoding(s_); }
+    bool IsEmpty() const { return p_ == nullptr; }
+    int32_t Length() const { return StringLength(p_); }
+    uint32_t Encoding() const { return StringEncoding(p_); }
     void SetEncoding(uint32_t encoding);  // retags a private copy when shared
 
-    const char* Text() const { return StringText(s_); }
+    const char* Text() const { return StringText(p_); }
     // UTF-16 text; a report and a static zero for a non-UTF-16 record.
     const uint16_t* Utf16() const;
     // Copy-on-write access to byte i (0-based).
@@ -116,9 +102,6 @@ public:
     StringHandle ToUtf16() const;
 
     static StringHandle Number(int32_t value);
-
-private:
-    StringValue* s_ = nullptr;
 };
 
 StringHandle StringConcat(const StringHandle& a, const StringHandle& b);

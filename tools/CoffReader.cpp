@@ -194,6 +194,9 @@ bool ReadCoffObject(const uint8_t* bytes, size_t size, const std::string& path, 
                               " outside the section");
         }
         if (!(s.characteristics & coff::kLnkComdat)) continue;
+        // Debug information is never placed: its COMDAT sections (the frame
+        // records of an inline routine) need no symbol of their own.
+        if (s.name.compare(0, 6, ".debug") == 0) continue;
         if (s.comdatSelection == 0)
             return r.Fail("COMDAT section " + s.name + " has no section symbol");
         if (s.comdatSelection == coff::kComdatAssociative) {

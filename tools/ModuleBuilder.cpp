@@ -141,6 +141,7 @@ private:
                 const CoffSection& sec = objects_[o].sections[s];
                 if (!(sec.characteristics & coff::kLnkComdat) || sec.comdatSelection == coff::kComdatAssociative)
                     continue;
+                if (sec.comdatSymbol < 0) continue;  // debug information, which is dropped
                 const std::string& key = objects_[o].symbols[size_t(sec.comdatSymbol)].name;
                 auto it = owners.find(key);
                 if (it == owners.end()) {

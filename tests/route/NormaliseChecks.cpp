@@ -48,8 +48,13 @@ void GetFieldChecks() {
         {nullptr, L(","), 1, nullptr},
     };
     for (const Row& r : rows) {
-        route::Text got = route::Text::Adopt(route::GetField(r.text, r.delimiter, r.n));
+        route::Text got = route::Text::Adopt(reference::GetField(r.text, r.delimiter, r.n));
         check::SameText(got.Get(), r.want, route::Join(L("field of "), r.text).Get());
+        // The byte view's field gives the same for a one-byte delimiter.
+        if (StringLen(r.delimiter) == 1) {
+            route::Text viewed = route::TextView(r.text).Field(r.delimiter->text[1], r.n).ToText();
+            check::SameText(viewed.Get(), r.want, route::Join(L("view field of "), r.text).Get());
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/RouteAnalysis.h"
 #include "routeviewer/RouteWalk.h"
-#include "routeviewer/TextJoiner.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 #include "tests/route/RouteGenerator.h"
@@ -90,8 +89,8 @@ void GeneratedRoute(ObjectHeader* measure, uint32_t seed, int32_t statements) {
 
 // text repeated n times.
 route::Text Repeated(StringValue* text, int32_t n) {
-    route::TextJoiner joiner;
-    for (int32_t i = 0; i < n; ++i) joiner.Append(text);
+    orvane::TextBuilder joiner;
+    for (int32_t i = 0; i < n; ++i) joiner.Add(text);
     return joiner.Finish();
 }
 

@@ -1,6 +1,5 @@
 #include "tests/route/RouteGenerator.h"
 
-#include "routeviewer/TextJoiner.h"
 #include "tests/route/RouteCheck.h"
 
 namespace generator {
@@ -79,13 +78,13 @@ route::Text RouteGenerator::NextLine(int32_t* statements) {
 
 route::Text GeneratedFileBytes(uint32_t seed, int32_t statements) {
     RouteGenerator g(seed);
-    route::TextJoiner joiner;
+    orvane::TextBuilder joiner;
     for (int32_t made = 0; made < statements;) {
         int32_t n = 0;
         route::Text line = g.NextLine(&n);
         made += n;
-        joiner.Append(line.Get());
-        joiner.Append(L("\r\n"));
+        joiner.Add(line.Get());
+        joiner.Add(L("\r\n"));
     }
     route::Text utf8 = joiner.Finish();
     route::Object sjis = route::Object::Adopt(getTextEncoding(0x0A01, 0, 0));

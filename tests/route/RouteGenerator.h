@@ -4,7 +4,7 @@
 // from a fixed seed.
 #pragma once
 
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace generator {
 

@@ -12,9 +12,21 @@ using route::Join;
 using route::Object;
 using route::Text;
 
+StringValue* GetField(StringValue* text, StringValue* delimiter, int32_t n) {
+    Text t = Join(text, delimiter);
+    const int32_t l = StringLen(delimiter);
+    int32_t p = -l;
+    for (int32_t i = 1; i < n; ++i) {
+        p = StringInStrB(p + l, t.Get(), delimiter);
+        RuntimeBackgroundTask();
+    }
+    const int32_t q = StringInStrB(p + l, t.Get(), delimiter);
+    return StringMid3(t.Get(), p + l, q - p - l);
+}
+
 void Normaliser::AddLine(StringValue* raw) {
     Text line = Text::Borrow(raw);
-    Text first = Text::Adopt(route::GetField(line.Get(), L(","), 1));
+    Text first = Text::Adopt(GetField(line.Get(), L(","), 1));
     if (StringVal(first.Get()) != 0 || StringInStrB(1, first.Get(), L("0")) != 0) {
         distance_ = first;
     } else {
@@ -23,7 +35,7 @@ void Normaliser::AddLine(StringValue* raw) {
     }
     const int32_t count = StringCountFields(line.Get(), L(","));
     for (int32_t i = 2; i <= count; ++i) {
-        Text f = Text::Adopt(route::GetField(line.Get(), L(","), i));
+        Text f = Text::Adopt(GetField(line.Get(), L(","), i));
         if (RuntimeStringCompare(f.Get(), nullptr) != 0) {
             Text a = Join(distance_.Get(), L(","));
             Text b = Join(a.Get(), f.Get());
@@ -67,9 +79,9 @@ Text Nth(StringValue* line, StringValue* keyword, int32_t n) {
 Text Trim(const Text& t) { return Text::Adopt(runTrim(t.Get())); }
 // GetField(GetField(GetField(lower-cased line, keyword, 2), ",", 1), ";", 1)
 Text Lowered(StringValue* line, StringValue* keyword) {
-    Text a = Text::Adopt(route::GetField(Lower(line).Get(), keyword, 2));
-    Text b = Text::Adopt(route::GetField(a.Get(), L(","), 1));
-    return Text::Adopt(route::GetField(b.Get(), L(";"), 1));
+    Text a = Text::Adopt(GetField(Lower(line).Get(), keyword, 2));
+    Text b = Text::Adopt(GetField(a.Get(), L(","), 1));
+    return Text::Adopt(GetField(b.Get(), L(";"), 1));
 }
 
 }  // namespace
@@ -105,7 +117,7 @@ Object DrawRoute(StringValue* routeData, const route::WalkInputs& in) {
 
     for (;;) {
         // W1
-        Text line = Text::Adopt(route::GetField(remaining.Get(), eol, 1));
+        Text line = Text::Adopt(GetField(remaining.Get(), eol, 1));
         Text taken = Join(line.Get(), eol);
         remaining = Text::Adopt(StringReplaceB(remaining.Get(), taken.Get(), nullptr));
         // W2
@@ -117,7 +129,7 @@ Object DrawRoute(StringValue* routeData, const route::WalkInputs& in) {
                 r->startDirection = r->endDirection;
                 r->length = double(distance) - double(segmentStart);
                 route::CurveRailCalculateVertex(rail.Get());
-                r->radius = route::ReadNumber(Trim(Nth(line.Get(), L(".curve"), 1)).Get());
+                r->radius = route::SaneNumber(StringVal(Trim(Nth(line.Get(), L(".curve"), 1)).Get()));
                 segmentStart = distance;
                 r->endX = in.startX / scale;
                 r->endY = in.startY / scale;
@@ -125,7 +137,7 @@ Object DrawRoute(StringValue* routeData, const route::WalkInputs& in) {
             if (Has(line.Get(), L(".pitch"))) {
                 height = height + (double(distance) - double(gradientStart)) * gradient / 1000;
                 gradientStart = distance;
-                gradient = route::ReadNumber(Lowered(line.Get(), L(".pitch")).Get());
+                gradient = route::SaneNumber(StringVal(Lowered(line.Get(), L(".pitch")).Get()));
             }
             if (StringInStrB(1, remaining.Get(), eol) == 0) break;  // the text ran out
             continue;
@@ -147,7 +159,7 @@ Object DrawRoute(StringValue* routeData, const route::WalkInputs& in) {
             Object computed = Object::Adopt(route::CurveRailGetRail(rail.Get()));
             Object copy = Object::Adopt(route::CurveRailCopy(computed.Get()));
             Group2DAppend(group.Get(), copy.Get());
-            r->radius = route::ReadNumber(text.Get());
+            r->radius = route::SaneNumber(StringVal(text.Get()));
             if (in.curve) route::AddCurveMark(marks, rail.Get(), text.Get());
             segmentStart = distance;
         }
@@ -164,7 +176,7 @@ Object DrawRoute(StringValue* routeData, const route::WalkInputs& in) {
             route::AddGradientMark(marks, rail.Get(), text.Get(), height);
             segmentStart = distance;
             gradientStart = distance;
-            gradient = route::ReadNumber(Lowered(line.Get(), L(".pitch")).Get());
+            gradient = route::SaneNumber(StringVal(Lowered(line.Get(), L(".pitch")).Get()));
         }
         if (in.sta && Has(line.Get(), L(".sta"))) {
             close(distance);

@@ -10,6 +10,10 @@
 
 namespace reference {
 
+// The n-th delimiter-separated field of text (1-based), byte-exact; the
+// empty text one past the last field. Yields in every search step.
+StringValue* GetField(StringValue* text, StringValue* delimiter, int32_t n);
+
 class Normaliser {
 public:
     void AddLine(StringValue* line);

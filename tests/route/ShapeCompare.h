@@ -4,7 +4,7 @@
 // a property.
 #pragma once
 
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace check {
 

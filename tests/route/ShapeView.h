@@ -2,7 +2,7 @@
 #pragma once
 
 #include "orvane/shapes.h"
-#include "routeviewer/RouteHandles.h"
+#include "routeviewer/RouteText.h"
 
 namespace check {
 
