@@ -593,6 +593,24 @@ TEST_F(ToolsTest, SeveralObjectsCombine) {
     EXPECT_EQ(sites.size(), 2u) << "one chain through both objects";
 }
 
+// With debug information, an inline routine that two objects keep brings
+// the frame records of each copy as COMDAT sections without a symbol of
+// their own; they are dropped with the rest of the debug information.
+TEST_F(ToolsTest, InlineRoutinesWithDebugInformationCombine) {
+    const std::string shared = "inline __attribute__((noinline)) int Twice(int x) { return x + x; }\n";
+    std::vector<ObjectInput> inputs;
+    for (const auto& [name, body] : std::vector<std::pair<std::string, std::string>>{
+             {"one", "extern \"C\" int FromTwo(int);\nextern \"C\" int OrvaneModuleEntry() { return Twice(FromTwo(2)); }\n"},
+             {"two", "extern \"C\" int FromTwo(int v) { return Twice(v); }\n"}}) {
+        Compiled c = CompileSnippet(dir_.path(), name, shared + body, true, "-g");
+        ASSERT_TRUE(c.ok) << c.log;
+        inputs.push_back({name + ".o", c.object});
+    }
+    const Built b = BuildObjects(inputs);
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(b.MapCount("__Z5Twicei"), 1u) << "one copy of the inline routine is kept";
+}
+
 TEST_F(ToolsTest, TheSdkHeadersBuildAgainstTheSdkList) {
     const fs::path src = dir_.path() / "sdk.cpp";
     WriteText(src, "#include \"orvane/exports.h\"\n#include \"orvane/literal.h\"\n"
