@@ -3,21 +3,19 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
-#include "routeviewer/RouteText.h"
 #include "orvane/classes.h"
+#include "orvane/owners.h"
+#include "routeviewer/ControlClass.h"
 
 namespace viewer {
 
 using namespace orvane::classes;
 
-using route::Object;
-using route::Text;
+using orvane::Object;
+using orvane::Text;
 using namespace orvane::mass;
 
 namespace {
-
-// StaticText properties (behind RectControl's 25).
-enum : uint16_t { kStaticText = 25, kStaticTextFont = 29, kStaticTextSize = 30, kStaticMultiLine = 34 };
 
 ORVANE_MASS_DATA(kAboutLayout,
     Int(kWindowFrame, 2),
@@ -47,98 +45,60 @@ ORVANE_MASS_DATA(kCreditLayout, COMMON(59, 53, 194, 32), String(kStaticTextFont,
                  Bool(kStaticMultiLine, true));
 #undef COMMON
 
-ORVANE_ASCII_LITERAL(kWindowName, "Window");
-ORVANE_ASCII_LITERAL(kCanvasName, "Canvas");
-ORVANE_ASCII_LITERAL(kStaticTextName, "StaticText");
-ORVANE_ASCII_LITERAL(kPaneChildName, "_PaneChild");
-ORVANE_LITERAL(kAboutWindowName, "AboutWindow");
-ORVANE_LITERAL(kCanvas1Name, "Canvas1");
-ORVANE_LITERAL(kStaticText1Name, "StaticText1");
-ORVANE_LITERAL(kStaticText2Name, "StaticText2");
 ORVANE_LITERAL(kApplicationName, "OrvaneRouteViewer");
-ORVANE_LITERAL(kVersionWord, "Version ");
-ORVANE_LITERAL(kDot, ".");
-
-ORVANE_LITERAL(kMouseDownSig, "#MouseDown%b%o<AboutWindow>ii");
-ORVANE_LITERAL(kMouseUpSig, "#MouseUp%%o<AboutWindow>ii");
-ORVANE_LITERAL(kOpenSig, "#Open%%o<AboutWindow>");
-ORVANE_LITERAL(kLayoutSig, "#Layout%%o<AboutWindow>");
-ORVANE_LITERAL(kCreateControlsSig, "#CreateControls%%o<AboutWindow>");
-ORVANE_LITERAL(kCanvas1Sig, "Canvas1%o<Canvas1>%o<AboutWindow>");
-ORVANE_LITERAL(kCanvas1PaintSig, "Canvas1_Paint%%o<AboutWindow>o<Canvas1>o<Graphics>");
-ORVANE_LITERAL(kStaticText1Sig, "StaticText1%o<StaticText1>%o<AboutWindow>");
-ORVANE_LITERAL(kStaticText2Sig, "StaticText2%o<StaticText2>%o<AboutWindow>");
-ORVANE_LITERAL(kControlLayoutSig, "_Layout%%o<Control>");
-ORVANE_LITERAL(kSetWindowSig, "_SetWindow%%o<Control>o<Window>");
-ORVANE_LITERAL(kIndexSig, "_Index%i%o<Control>");
-ORVANE_LITERAL(kConstructorSig, "Constructor%%o<Control>i");
-ORVANE_LITERAL(kMouseDownEvent, "MouseDown");
-ORVANE_LITERAL(kMouseUpEvent, "MouseUp");
-ORVANE_LITERAL(kOpenEvent, "Open");
-ORVANE_LITERAL(kLayoutEvent, "Layout");
-ORVANE_LITERAL(kCreateControlsEvent, "CreateControls");
-ORVANE_LITERAL(kPaintEvent, "Paint");
 
 enum AboutSlot : int32_t { kCanvas1PaintSlot = 6, kAboutMethodCount = 9 };
+enum AboutControl : int32_t { kIcon, kName, kCredit, kAboutControls };
 
 ClassRecord* gAboutWindow;
-int32_t gOwnMethods;
-ClassRecord* gControls[3];
-
-int32_t& IndexField(ObjectHeader* control) {
-    return *reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(control) + kControlIndexAt);
-}
+ClassRecord* gControls[kAboutControls];
 
 // ---- Controls -----------------------------------------------------------------------------
 
-StringValue* LayoutOf(int32_t k) {
-    return k == 0 ? ORVANE_STR(kIconLayout) : k == 1 ? ORVANE_STR(kNameLayout) : ORVANE_STR(kCreditLayout);
-}
-StringValue* NameOf(int32_t k) {
-    return k == 0 ? ORVANE_STR(kCanvas1Name) : k == 1 ? ORVANE_STR(kStaticText1Name) : ORVANE_STR(kStaticText2Name);
+// A control: its name, the class its class extends, its design-time properties.
+struct AboutControlRow {
+    StringValue* name;
+    StringValue* base;
+    StringValue* layout;
+};
+
+AboutControlRow RowOf(int32_t k) {
+    const AboutControlRow rows[kAboutControls] = {
+        {ORVANE_TEXT("Canvas1"), ORVANE_TEXT("Canvas"), ORVANE_STR(kIconLayout)},
+        {ORVANE_TEXT("StaticText1"), ORVANE_TEXT("StaticText"), ORVANE_STR(kNameLayout)},
+        {ORVANE_TEXT("StaticText2"), ORVANE_TEXT("StaticText"), ORVANE_STR(kCreditLayout)},
+    };
+    return rows[k];
 }
 
-template <int32_t K>
 void __cdecl ControlLayout(ObjectHeader* self) {
-    RuntimeMassPropertySetter(self, LayoutOf(K));
+    for (int32_t k = 0; k < kAboutControls; ++k)
+        if (gControls[k] && gControls[k] == self->classPtr) RuntimeMassPropertySetter(self, RowOf(k).layout);
 }
-void __cdecl ControlSetWindow(ObjectHeader*, ObjectHeader*) {}
-int32_t __cdecl ControlIndex(ObjectHeader* self) { return IndexField(self); }
+
 void __cdecl ControlConstructor(ObjectHeader* self, int32_t index) {
-    IndexField(self) = index;
+    ControlIndexField(self) = index;
     RectControlDefaultConstructor(self);
 }
 
 void __cdecl IconPaint(ObjectHeader* canvas, ObjectHeader* g) {
     Object window = Object::Adopt(controlWindowGetter(canvas, 0));
     if (!window || window.Get()->classPtr != gAboutWindow) return;
-    reinterpret_cast<void(__cdecl*)(ObjectHeader*, ObjectHeader*, ObjectHeader*)>(
-        window.Get()->methodTable[gOwnMethods + kCanvas1PaintSlot].function)(window.Get(), canvas, g);
+    orvane::CallMethod<void>(window.Get(), gAboutWindow->base->methodCount + kCanvas1PaintSlot, canvas, g);
 }
 
-template <int32_t K>
-ClassRecord* ControlClass() {
-    if (gControls[K]) return gControls[K];
-    ClassRecord* base = RuntimeLookupClass(K == 0 ? ORVANE_STR(kCanvasName) : ORVANE_STR(kStaticTextName));
-    if (!base) return nullptr;
-    const int32_t m = base->methodCount, i = base->interfaceCount;
-    ClassRecord* c = orvane::NewClass(gControls[K], base,
-                                      {m + 1, i + 1, base->eventCount, base->staticMethodCount, base->propertyCount},
-                                      NameOf(K), base->instanceSize, nullptr, nullptr);
-    orvane::SetMethod(c, m, reinterpret_cast<void*>(&ControlConstructor), ORVANE_STR(kConstructorSig));
-    MethodEntry* paneChild = orvane::SetInterface(c, i, ORVANE_STR(kPaneChildName), kPaneChildEntries);
-    orvane::SetVtableEntry(paneChild, kPaneChildLayout, reinterpret_cast<void*>(&ControlLayout<K>),
-                           ORVANE_STR(kControlLayoutSig));
-    orvane::SetVtableEntry(paneChild, kPaneChildSetWindow, reinterpret_cast<void*>(&ControlSetWindow),
-                           ORVANE_STR(kSetWindowSig));
-    orvane::SetVtableEntry(paneChild, kPaneChildIndex, reinterpret_cast<void*>(&ControlIndex), ORVANE_STR(kIndexSig));
-    if (K == 0) orvane::SetEvent(c, kCanvasPaint, reinterpret_cast<void*>(&IconPaint), ORVANE_STR(kPaintEvent));
-    return c;
+ClassRecord* ControlClass(int32_t k) {
+    if (gControls[k]) return gControls[k];
+    const AboutControlRow row = RowOf(k);
+    const orvane::EventRow paint[] = {{kCanvasPaint, orvane::Routine(&IconPaint), ORVANE_TEXT("Paint")}};
+    return DeclareControlClass(gControls[k],
+                               {row.name, RuntimeLookupClass(row.base), orvane::Routine(&ControlConstructor),
+                                orvane::Routine(&ControlLayout)},
+                               k == kIcon ? orvane::Rows<orvane::EventRow>(paint) : orvane::Rows<orvane::EventRow>());
 }
 
-template <int32_t K>
-void AddControl(ObjectHeader* window) {
-    ClassRecord* c = ControlClass<K>();
+void AddControl(ObjectHeader* window, int32_t k) {
+    ClassRecord* c = ControlClass(k);
     if (!c) return;
     Object control = Object::Adopt(WindowAllocateObject(window, c));
     if (!control) return;
@@ -148,7 +108,7 @@ void AddControl(ObjectHeader* window) {
 
 template <int32_t K>
 ObjectHeader* __cdecl ControlGetter(ObjectHeader* window) {
-    return RuntimeControlReference(window, NameOf(K));
+    return RuntimeControlReference(window, RowOf(K).name);
 }
 
 // ---- The window ---------------------------------------------------------------------------
@@ -156,31 +116,29 @@ ObjectHeader* __cdecl ControlGetter(ObjectHeader* window) {
 extern "C" bool __cdecl AboutMouseDown(ObjectHeader*, int32_t, int32_t) { return true; }
 extern "C" void __cdecl AboutMouseUp(ObjectHeader* self, int32_t, int32_t) { RuntimeCloseWindow(self); }
 
-Text Joined(const Text& a, StringValue* b) { return route::Join(a.Get(), b); }
+Text Joined(const Text& a, StringValue* b) { return orvane::Join(a.Get(), b); }
 
 // "OrvaneRouteViewer", then "Version " and the four numbers of the
 // executable's version.
 extern "C" void __cdecl AboutOpen(ObjectHeader* self) {
     Object app = Object::Adopt(getAppObject());
     Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
-    Text text = route::Join(ORVANE_STR(kApplicationName), eol.Get());
-    text = Joined(text, ORVANE_STR(kVersionWord));
+    Text text = orvane::Join(ORVANE_STR(kApplicationName), eol.Get());
+    text = Joined(text, ORVANE_TEXT("Version "));
     const int32_t fields[4] = {0, 1, 2, 4};  // Major, Minor, Bug, NonRelease
     for (int32_t i = 0; i < 4; ++i) {
-        if (i > 0) text = Joined(text, ORVANE_STR(kDot));
+        if (i > 0) text = Joined(text, ORVANE_TEXT("."));
         Text number = Text::Adopt(StringStr(double(app ? AppIntegerVersionStuffGetter(app.Get(), fields[i]) : 0)));
         text = Joined(text, number.Get());
     }
-    Object label = Object::Adopt(RuntimeControlReference(self, ORVANE_STR(kStaticText1Name)));
+    Object label = Object::Adopt(RuntimeControlReference(self, RowOf(kName).name));
     if (label) staticCaptionSetter(label.Get(), 0, text.Get());
 }
 
 extern "C" void __cdecl AboutLayout(ObjectHeader* self) { RuntimeMassPropertySetter(self, ORVANE_STR(kAboutLayout)); }
 
 extern "C" void __cdecl AboutCreateControls(ObjectHeader* self) {
-    AddControl<0>(self);
-    AddControl<1>(self);
-    AddControl<2>(self);
+    for (int32_t k = 0; k < kAboutControls; ++k) AddControl(self, k);
 }
 
 extern "C" void __cdecl AboutCanvas1Paint(ObjectHeader*, ObjectHeader*, ObjectHeader* g) { graphicsDrawNoteIcon(g, 0, 0); }
@@ -189,30 +147,29 @@ extern "C" void __cdecl AboutCanvas1Paint(ObjectHeader*, ObjectHeader*, ObjectHe
 
 ClassRecord* AboutWindowClass() {
     if (gAboutWindow) return gAboutWindow;
-    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kWindowName));
-    const int32_t m = base->methodCount;
-    gOwnMethods = m;
-    ClassRecord* c = orvane::NewClass(gAboutWindow, base,
-                                      {m + kAboutMethodCount, base->interfaceCount, base->eventCount,
-                                       base->staticMethodCount, base->propertyCount},
-                                      ORVANE_STR(kAboutWindowName), kWindowSize, nullptr, nullptr);
-    orvane::SetMethod(c, m + 0, reinterpret_cast<void*>(&AboutMouseDown), ORVANE_STR(kMouseDownSig));
-    orvane::SetMethod(c, m + 1, reinterpret_cast<void*>(&AboutMouseUp), ORVANE_STR(kMouseUpSig));
-    orvane::SetMethod(c, m + 2, reinterpret_cast<void*>(&AboutOpen), ORVANE_STR(kOpenSig));
-    orvane::SetMethod(c, m + 3, reinterpret_cast<void*>(&AboutLayout), ORVANE_STR(kLayoutSig));
-    orvane::SetMethod(c, m + 4, reinterpret_cast<void*>(&AboutCreateControls), ORVANE_STR(kCreateControlsSig));
-    orvane::SetMethod(c, m + 5, reinterpret_cast<void*>(&ControlGetter<0>), ORVANE_STR(kCanvas1Sig));
-    orvane::SetMethod(c, m + kCanvas1PaintSlot, reinterpret_cast<void*>(&AboutCanvas1Paint),
-                      ORVANE_STR(kCanvas1PaintSig));
-    orvane::SetMethod(c, m + 7, reinterpret_cast<void*>(&ControlGetter<1>), ORVANE_STR(kStaticText1Sig));
-    orvane::SetMethod(c, m + 8, reinterpret_cast<void*>(&ControlGetter<2>), ORVANE_STR(kStaticText2Sig));
-    orvane::SetEvent(c, kWindowMouseDown, reinterpret_cast<void*>(&AboutMouseDown), ORVANE_STR(kMouseDownEvent));
-    orvane::SetEvent(c, kWindowMouseUp, reinterpret_cast<void*>(&AboutMouseUp), ORVANE_STR(kMouseUpEvent));
-    orvane::SetEvent(c, kWindowOpen, reinterpret_cast<void*>(&AboutOpen), ORVANE_STR(kOpenEvent));
-    orvane::SetEvent(c, kWindowLayout, reinterpret_cast<void*>(&AboutLayout), ORVANE_STR(kLayoutEvent));
-    orvane::SetEvent(c, kWindowCreateControls, reinterpret_cast<void*>(&AboutCreateControls),
-                     ORVANE_STR(kCreateControlsEvent));
-    return c;
+    const orvane::MethodRow methods[] = {
+        {0, orvane::Routine(&AboutMouseDown), ORVANE_TEXT("#MouseDown%b%o<AboutWindow>ii")},
+        {1, orvane::Routine(&AboutMouseUp), ORVANE_TEXT("#MouseUp%%o<AboutWindow>ii")},
+        {2, orvane::Routine(&AboutOpen), ORVANE_TEXT("#Open%%o<AboutWindow>")},
+        {3, orvane::Routine(&AboutLayout), ORVANE_TEXT("#Layout%%o<AboutWindow>")},
+        {4, orvane::Routine(&AboutCreateControls), ORVANE_TEXT("#CreateControls%%o<AboutWindow>")},
+        {5, orvane::Routine(&ControlGetter<kIcon>), ORVANE_TEXT("Canvas1%o<Canvas1>%o<AboutWindow>")},
+        {kCanvas1PaintSlot, orvane::Routine(&AboutCanvas1Paint),
+         ORVANE_TEXT("Canvas1_Paint%%o<AboutWindow>o<Canvas1>o<Graphics>")},
+        {7, orvane::Routine(&ControlGetter<kName>), ORVANE_TEXT("StaticText1%o<StaticText1>%o<AboutWindow>")},
+        {8, orvane::Routine(&ControlGetter<kCredit>), ORVANE_TEXT("StaticText2%o<StaticText2>%o<AboutWindow>")},
+    };
+    const orvane::EventRow events[] = {
+        {kWindowMouseDown, orvane::Routine(&AboutMouseDown), ORVANE_TEXT("MouseDown")},
+        {kWindowMouseUp, orvane::Routine(&AboutMouseUp), ORVANE_TEXT("MouseUp")},
+        {kWindowOpen, orvane::Routine(&AboutOpen), ORVANE_TEXT("Open")},
+        {kWindowLayout, orvane::Routine(&AboutLayout), ORVANE_TEXT("Layout")},
+        {kWindowCreateControls, orvane::Routine(&AboutCreateControls), ORVANE_TEXT("CreateControls")},
+    };
+    return orvane::DeclareClass(gAboutWindow,
+                                {ORVANE_TEXT("AboutWindow"), RuntimeLookupClass(ORVANE_TEXT("Window")), kWindowSize,
+                                 kAboutMethodCount, 0, 0},
+                                methods, events);
 }
 
 void ShowAboutWindow() {

@@ -5,7 +5,6 @@ namespace route {
 namespace {
 
 constexpr int32_t kHeaderSize = 54;
-uint8_t gRow[kBmpMaxSide * 3 + 4];  // one padded row, bottom row first in the file
 
 void Put16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -37,16 +36,18 @@ bool WriteBmp(void* file, ObjectHeader* picture, int32_t width, int32_t height) 
     Put32(header + 42, 2835);
 
     Object g = Object::Adopt(pictureGraphicsGetter(picture, 0));
-    bool ok = g && RuntimeOutputFileWrite(file, header, kHeaderSize);
+    const orvane::Memory<uint8_t> block(rowBytes);  // one padded row, bottom row first in the file
+    uint8_t* row = block.Get();
+    bool ok = g && row && RuntimeOutputFileWrite(file, header, kHeaderSize);
     for (int32_t y = height - 1; ok && y >= 0; --y) {
         for (int32_t x = 0; x < width; ++x) {
             const int32_t c = graphicsPixelGetter(g.Get(), x, y);
-            gRow[3 * x] = uint8_t(c);
-            gRow[3 * x + 1] = uint8_t(c >> 8);
-            gRow[3 * x + 2] = uint8_t(c >> 16);
+            row[3 * x] = uint8_t(c);
+            row[3 * x + 1] = uint8_t(c >> 8);
+            row[3 * x + 2] = uint8_t(c >> 16);
         }
-        for (int32_t i = width * 3; i < rowBytes; ++i) gRow[i] = 0;
-        ok = RuntimeOutputFileWrite(file, gRow, rowBytes) != 0;
+        for (int32_t i = width * 3; i < rowBytes; ++i) row[i] = 0;
+        ok = RuntimeOutputFileWrite(file, row, rowBytes) != 0;
     }
     return ok;
 }

@@ -9,20 +9,6 @@ namespace route {
 
 namespace {
 
-ORVANE_LITERAL(kCurveRailName, "CurveRail");
-ORVANE_LITERAL(kGetRailSignature, "GetRail%o<CurveRail>%");
-ORVANE_LITERAL(kCalculateVertexSignature, "CalculateVertex%%");
-ORVANE_LITERAL(kConstructorSignature, "CurveRail%%");
-ORVANE_LITERAL(kCopySignature, "Copy%o<CurveRail>%");
-ORVANE_LITERAL(kStartX, "StartX%d%");
-ORVANE_LITERAL(kStartY, "StartY%d%");
-ORVANE_LITERAL(kLength, "Length%d%");
-ORVANE_LITERAL(kEndX, "EndX%d%");
-ORVANE_LITERAL(kEndY, "EndY%d%");
-ORVANE_LITERAL(kRadius, "Radius%d%");
-ORVANE_LITERAL(kStartDirection, "StartDirection%d%");
-ORVANE_LITERAL(kEndDirection, "EndDirection%d%");
-
 ClassRecord* gCurveRail;
 
 constexpr double kConstructedRadius = 9999999.0;
@@ -34,23 +20,24 @@ using namespace orvane::shape;
 
 ClassRecord* CurveRailClass() {
     if (gCurveRail) return gCurveRail;
-    ClassRecord* base = ArcShapeClass();
-    if (!base) return nullptr;
-    const int32_t m = base->methodCount, p = base->propertyCount;
-    ClassRecord* c = orvane::NewClass(gCurveRail, base,
-                                      {m + 4, base->interfaceCount, base->eventCount, base->staticMethodCount, p + 8},
-                                      ORVANE_STR(kCurveRailName), kCurveRailSize, nullptr, nullptr);
-    orvane::SetMethod(c, m + 0, reinterpret_cast<void*>(&CurveRailGetRail), ORVANE_STR(kGetRailSignature));
-    orvane::SetMethod(c, m + 1, reinterpret_cast<void*>(&CurveRailCalculateVertex),
-                      ORVANE_STR(kCalculateVertexSignature));
-    orvane::SetMethod(c, m + 2, reinterpret_cast<void*>(&CurveRailConstructor), ORVANE_STR(kConstructorSignature));
-    orvane::SetMethod(c, m + 3, reinterpret_cast<void*>(&CurveRailCopy), ORVANE_STR(kCopySignature));
-    StringValue* const names[8] = {ORVANE_STR(kStartX), ORVANE_STR(kStartY), ORVANE_STR(kLength),
-                                   ORVANE_STR(kEndX),   ORVANE_STR(kEndY),   ORVANE_STR(kRadius),
-                                   ORVANE_STR(kStartDirection), ORVANE_STR(kEndDirection)};
-    for (int32_t i = 0; i < 8; ++i)
-        orvane::SetProperty(c, p + i, names[i], kArcShapeSize + 8 * i, orvane::Generic(), orvane::Generic());
-    return c;
+    const orvane::MethodRow methods[] = {
+        {0, orvane::Routine(&CurveRailGetRail), ORVANE_TEXT("GetRail%o<CurveRail>%")},
+        {1, orvane::Routine(&CurveRailCalculateVertex), ORVANE_TEXT("CalculateVertex%%")},
+        {2, orvane::Routine(&CurveRailConstructor), ORVANE_TEXT("CurveRail%%")},
+        {3, orvane::Routine(&CurveRailCopy), ORVANE_TEXT("Copy%o<CurveRail>%")},
+    };
+    const orvane::PropertyRow properties[] = {
+        {ORVANE_TEXT("StartX%d%"), offsetof(CurveRailObject, startX)},
+        {ORVANE_TEXT("StartY%d%"), offsetof(CurveRailObject, startY)},
+        {ORVANE_TEXT("Length%d%"), offsetof(CurveRailObject, length)},
+        {ORVANE_TEXT("EndX%d%"), offsetof(CurveRailObject, endX)},
+        {ORVANE_TEXT("EndY%d%"), offsetof(CurveRailObject, endY)},
+        {ORVANE_TEXT("Radius%d%"), offsetof(CurveRailObject, radius)},
+        {ORVANE_TEXT("StartDirection%d%"), offsetof(CurveRailObject, startDirection)},
+        {ORVANE_TEXT("EndDirection%d%"), offsetof(CurveRailObject, endDirection)},
+    };
+    return orvane::DeclareClass(gCurveRail, {ORVANE_TEXT("CurveRail"), ArcShapeClass(), kCurveRailSize, 4, 0, 8},
+                                methods, {}, properties);
 }
 
 Object NewCurveRail() {

@@ -7,17 +7,6 @@ namespace viewer {
 
 namespace {
 
-ORVANE_ASCII_LITERAL(kCanvasName, "Canvas");
-ORVANE_LITERAL(kSuperCanvasName, "SuperCanvas");
-ORVANE_LITERAL(kBufferCanvasName, "BufferCanvas");
-ORVANE_LITERAL(kDragStartX, "DragStartX%i%");
-ORVANE_LITERAL(kDragStartY, "DragStartY%i%");
-ORVANE_LITERAL(kRightClick, "RightClick%b%");
-ORVANE_LITERAL(kScrollX, "ScrollX%i%");
-ORVANE_LITERAL(kScrollY, "ScrollY%i%");
-ORVANE_LITERAL(kPictureBuffer, "PictureBuffer%o<Picture>%");
-ORVANE_LITERAL(kConstructorSignature, "BufferCanvas%%");
-
 ClassRecord* gSuperCanvas;
 ClassRecord* gBufferCanvas;
 
@@ -31,30 +20,28 @@ void __cdecl BufferCanvasFinalize(ObjectHeader* self) {
 
 ClassRecord* SuperCanvasClass() {
     if (gSuperCanvas) return gSuperCanvas;
-    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kCanvasName));
-    const int32_t p = base->propertyCount;
-    ClassRecord* c = orvane::NewClass(gSuperCanvas, base,
-                                      {base->methodCount, base->interfaceCount, base->eventCount,
-                                       base->staticMethodCount, p + 5},
-                                      ORVANE_STR(kSuperCanvasName), kSuperCanvasSize, nullptr, nullptr);
-    StringValue* const names[5] = {ORVANE_STR(kDragStartX), ORVANE_STR(kDragStartY), ORVANE_STR(kRightClick),
-                                   ORVANE_STR(kScrollX), ORVANE_STR(kScrollY)};
-    const int32_t at[5] = {kCanvasSize, kCanvasSize + 4, kCanvasSize + 8, kCanvasSize + 12, kCanvasSize + 16};
-    for (int32_t i = 0; i < 5; ++i) orvane::SetProperty(c, p + i, names[i], at[i], orvane::Generic(), orvane::Generic());
-    return c;
+    const orvane::PropertyRow properties[] = {
+        {ORVANE_TEXT("DragStartX%i%"), kCanvasSize + offsetof(SuperCanvasFields, dragStartX)},
+        {ORVANE_TEXT("DragStartY%i%"), kCanvasSize + offsetof(SuperCanvasFields, dragStartY)},
+        {ORVANE_TEXT("RightClick%b%"), kCanvasSize + offsetof(SuperCanvasFields, rightClick)},
+        {ORVANE_TEXT("ScrollX%i%"), kCanvasSize + offsetof(SuperCanvasFields, scrollX)},
+        {ORVANE_TEXT("ScrollY%i%"), kCanvasSize + offsetof(SuperCanvasFields, scrollY)},
+    };
+    return orvane::DeclareClass(gSuperCanvas,
+                                {ORVANE_TEXT("SuperCanvas"), RuntimeLookupClass(ORVANE_TEXT("Canvas")), kSuperCanvasSize,
+                                 0, 0, 5},
+                                {}, {}, properties);
 }
 
 ClassRecord* BufferCanvasClass() {
     if (gBufferCanvas) return gBufferCanvas;
-    ClassRecord* base = SuperCanvasClass();
-    const int32_t m = base->methodCount, p = base->propertyCount;
-    ClassRecord* c = orvane::NewClass(gBufferCanvas, base,
-                                      {m + 1, base->interfaceCount, base->eventCount, base->staticMethodCount, p + 1},
-                                      ORVANE_STR(kBufferCanvasName), kBufferCanvasSize, nullptr, &BufferCanvasFinalize);
-    orvane::SetMethod(c, m, reinterpret_cast<void*>(&BufferCanvasConstructor), ORVANE_STR(kConstructorSignature));
-    orvane::SetProperty(c, p, ORVANE_STR(kPictureBuffer), offsetof(BufferCanvasObject, pictureBuffer),
-                        orvane::Generic(), orvane::Generic());
-    return c;
+    const orvane::MethodRow methods[] = {{0, orvane::Routine(&BufferCanvasConstructor), ORVANE_TEXT("BufferCanvas%%")}};
+    const orvane::PropertyRow properties[] = {
+        {ORVANE_TEXT("PictureBuffer%o<Picture>%"), offsetof(BufferCanvasObject, pictureBuffer)}};
+    return orvane::DeclareClass(gBufferCanvas,
+                                {ORVANE_TEXT("BufferCanvas"), SuperCanvasClass(), kBufferCanvasSize, 1, 0, 1,
+                                 &BufferCanvasFinalize},
+                                methods, {}, properties);
 }
 
 // The base constructor, then a picture of the canvas's own size (white, as

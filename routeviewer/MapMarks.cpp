@@ -10,8 +10,6 @@ namespace route {
 
 namespace {
 
-ORVANE_LITERAL(kSuperFigureShapeName, "SuperFigureShape");
-ORVANE_LITERAL(kConstructorSignature, "SuperFigureShape%%");
 ORVANE_LITERAL(kHeightFormat, "0.00");
 
 ClassRecord* gSuperFigureShape;
@@ -65,15 +63,10 @@ void AddLabel(const MarkTarget& t, int32_t color, StringValue* text, double x, d
 
 ClassRecord* SuperFigureShapeClass() {
     if (gSuperFigureShape) return gSuperFigureShape;
-    ClassRecord* base = FigureShapeClass();
-    if (!base) return nullptr;
-    const int32_t m = base->methodCount;
-    ClassRecord* c = orvane::NewClass(gSuperFigureShape, base,
-                                      {m + 1, base->interfaceCount, base->eventCount, base->staticMethodCount,
-                                       base->propertyCount},
-                                      ORVANE_STR(kSuperFigureShapeName), base->instanceSize, nullptr, nullptr);
-    orvane::SetMethod(c, m, reinterpret_cast<void*>(&SuperFigureShapeConstructor), ORVANE_STR(kConstructorSignature));
-    return c;
+    const orvane::MethodRow methods[] = {
+        {0, orvane::Routine(&SuperFigureShapeConstructor), ORVANE_TEXT("SuperFigureShape%%")}};
+    return orvane::DeclareClass(gSuperFigureShape, {ORVANE_TEXT("SuperFigureShape"), FigureShapeClass(), 0, 1, 0, 0},
+                                methods);
 }
 
 extern "C" void __cdecl SuperFigureShapeConstructor(ObjectHeader* self) {

@@ -26,22 +26,13 @@ void RouteNormaliser::AddLine(StringValue* raw) {
     // to the distance and drops out: the distance holds no comma, so what
     // lies behind the line's first comma is all that is kept either way.
     if (ReadsAsNumber(first, &value)) distance_ = first.ToText();
-    if (comma < 0) return;
-    // Every field behind the first, each taken once by its position.
     const TextView distance(distance_), separator(CommaText()), eol(EndOfLineText());
-    for (int32_t start = comma + 1;;) {
-        const int32_t next = text.Find(',', start);
-        const TextView field = text.Sub(start, (next >= 0 ? next : text.Length()) - start);
-        if (!field.IsEmpty()) {
-            out_.Add(distance);
-            out_.Add(separator);
-            out_.Add(field);
-            out_.Add(eol);
-        }
-        RuntimeBackgroundTask();
-        if (next < 0) break;
-        start = next + 1;
-    }
+    ForEachStatement(text, [&](const TextView& field) {
+        out_.Add(distance);
+        out_.Add(separator);
+        out_.Add(field);
+        out_.Add(eol);
+    });
 }
 
 AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer) {

@@ -35,19 +35,12 @@ bool InRange(double v) { return v == v && v <= kNumberLimit && v >= -kNumberLimi
 
 double Magnitude(double v) { return v < 0 ? -v : v; }
 
-template <class T>
-T* NewTable(int32_t n) {
-    return static_cast<T*>(RuntimeNewMemory(n * int32_t(sizeof(T))));
-}
-
 }  // namespace
 
-RouteSurvey::RouteSurvey() : point_(NewTable<Point>(kMaxPoints)), station_(NewTable<Station>(kMaxStations)) {}
+RouteSurvey::RouteSurvey() : point_(kMaxPoints), station_(kMaxStations) {}
 
 RouteSurvey::~RouteSurvey() {
     for (int32_t i = 0; i < stations_; ++i) RuntimeUnlockString(station_[i].name);
-    RuntimeDisposeMemory(point_);
-    RuntimeDisposeMemory(station_);
 }
 
 LineObserver RouteSurvey::Observer() {
@@ -149,14 +142,7 @@ void RouteSurvey::AddLine(StringValue* raw, int32_t number) {
         if (!hasDistance_ || distance_ > last_) last_ = distance_;
         hasDistance_ = true;
     }
-    // The statements behind the first field, each taken once by its position.
-    for (int32_t start = line.Find(',');start >= 0;) {
-        const int32_t next = line.Find(',', start + 1);
-        const TextView field = line.Sub(start + 1, (next >= 0 ? next : line.Length()) - start - 1);
-        if (!field.IsEmpty()) Statement(field, number);
-        RuntimeBackgroundTask();
-        start = next;
-    }
+    ForEachStatement(line, [&](const TextView& field) { Statement(field, number); });
 }
 
 Text RouteSurvey::Report() {

@@ -59,9 +59,9 @@ private:
     bool hasRadius_ = false, hasGradient_ = false;
     double smallestRadius_ = 0, steepest_ = 0;
     Heights heights_;
-    Point* point_;      // kMaxPoints, or nil when no memory could be had
+    orvane::Memory<Point> point_;      // kMaxPoints, or nil when no memory could be had
     int32_t points_ = 0, pointStride_ = 1, pointSkip_ = 0;
-    Station* station_;  // kMaxStations, or nil
+    orvane::Memory<Station> station_;  // kMaxStations, or nil
     int32_t stations_ = 0;
     orvane::TextBuilder suspicious_;
     int32_t suspiciousCount_ = 0;

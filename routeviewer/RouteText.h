@@ -45,6 +45,20 @@ struct Heights {
     }
 };
 
+// Calls see(field) for every non-empty field behind the first "," of a file
+// line (its statements), each taken once by its position, and yields to the
+// event loop after every field.
+template <class See>
+void ForEachStatement(const TextView& line, See see) {
+    for (int32_t start = line.Find(','); start >= 0;) {
+        const int32_t next = line.Find(',', start + 1);
+        const TextView field = line.Sub(start + 1, (next >= 0 ? next : line.Length()) - start - 1);
+        if (!field.IsEmpty()) see(field);
+        RuntimeBackgroundTask();
+        start = next;
+    }
+}
+
 // Literals shared by analysis, walk and marks.
 StringValue* CommaText();       // ","
 StringValue* EndOfLineText();   // CR LF

@@ -1,7 +1,7 @@
 // The controls of the main window: one class each, named like the control,
-// laid out from packed design-time properties, forwarding the events the
-// window handles to the window's methods; and the reads and writes of their
-// values that the window's route methods make.
+// laid out from packed design-time properties, handing the events the window
+// handles on to the window's methods; and the reads and writes of their
+// values that the window's route methods make. Window1Controls.inc lists them.
 #pragma once
 
 #include "orvane/exports.h"
@@ -9,38 +9,39 @@
 
 namespace viewer {
 
+using orvane::Object;
+using orvane::Text;
+
 // In creation order.
 enum class ControlId : int32_t {
-    kCanvas1,
-    kPushButton2,
-    kEnableFreeObj,
-    kScaleSlider,
-    kStartDistanceFld,
-    kStartDirection,
-    kPushButton1,
-    kEnableCurve,
-    kEnablePitch,
-    kEnableLimit,
-    kEnableSta,
-    kStaticText1,
-    kStaticText2,
-    kScaleLabel,
+#define WINDOW1_CONTROL(name, base) k##name,
+#define WINDOW1_FORWARD(control, event, eventName, method, shape)
+#include "routeviewer/Window1Controls.inc"
+#undef WINDOW1_CONTROL
+#undef WINDOW1_FORWARD
     kCount,
 };
 
+// The class of a control, built on first use.
+ClassRecord* ControlClassOf(ControlId id);
+
 // Creates, constructs (index -1) and adds every control of the main window.
 void CreateWindow1Controls(ObjectHeader* window);
-// The control getters of Window1 (slots 18-38 behind the base's m methods).
-void SetControlGetters(ClassRecord* window1, int32_t m);
 
-// The window's map canvas, one reference; nil once the window has closed.
-route::Object Canvas1Of(ObjectHeader* window);
+// A control of the window by name, one reference; nil when it is gone.
+Object ControlOf(ObjectHeader* window, ControlId id);
+
+// The control getters of Window1's method table.
+template <ControlId K>
+ObjectHeader* __cdecl ControlGetter(ObjectHeader* window) {
+    return ControlOf(window, K).Release();
+}
 
 // What the route methods read and write; a control that is gone reads as
 // its design-time value.
 bool CheckBoxValue(ObjectHeader* window, ControlId id);
 int32_t SliderValue(ObjectHeader* window);
-route::Text FieldText(ObjectHeader* window, ControlId id);
+Text FieldText(ObjectHeader* window, ControlId id);
 void SetFieldText(ObjectHeader* window, ControlId id, StringValue* text);
 void SetLabelText(ObjectHeader* window, ControlId id, StringValue* text);
 void PushButton(ObjectHeader* window, ControlId id);

@@ -9,15 +9,12 @@
 namespace viewer {
 namespace {
 
-using route::Object;
+using orvane::Object;
 
-ORVANE_ASCII_LITERAL(kApplicationName, "Application");
-ORVANE_LITERAL(kAppName, "App");
 ORVANE_LITERAL(kWindow1Name, "Window1");
 ORVANE_LITERAL(kFileTypeName, "text");
 ORVANE_LITERAL(kFileTypeCreator, "R*ch");
 ORVANE_LITERAL(kFileTypeType, "TEXT");
-ORVANE_LITERAL(kOpenDocumentEvent, "OpenDocument");
 
 constexpr int32_t kAppOpenDocument = 4;  // Application's event table: Open, Close, EnableMenuItems, NewDocument, OpenDocument
 
@@ -35,13 +32,10 @@ void __cdecl AppOpenDocument(ObjectHeader*, ObjectHeader* item) {
 
 ClassRecord* AppClass() {
     if (gApp) return gApp;
-    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kApplicationName));
-    ClassRecord* c = orvane::NewClass(gApp, base,
-                                      {base->methodCount, base->interfaceCount, base->eventCount,
-                                       base->staticMethodCount, base->propertyCount},
-                                      ORVANE_STR(kAppName), base->instanceSize, nullptr, nullptr);
-    orvane::SetEvent(c, kAppOpenDocument, reinterpret_cast<void*>(&AppOpenDocument), ORVANE_STR(kOpenDocumentEvent));
-    return c;
+    const orvane::EventRow events[] = {
+        {kAppOpenDocument, orvane::Routine(&AppOpenDocument), ORVANE_TEXT("OpenDocument")}};
+    return orvane::DeclareClass(gApp, {ORVANE_TEXT("App"), RuntimeLookupClass(ORVANE_TEXT("Application")), 0, 0, 0, 0},
+                                {}, events);
 }
 
 void Main() {

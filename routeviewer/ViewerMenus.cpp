@@ -1,83 +1,77 @@
 #include "routeviewer/ViewerMenus.h"
 
 #include "orvane/classbuild.h"
-#include "orvane/literal.h"
-#include "routeviewer/RouteText.h"
 #include "orvane/classes.h"
+#include "orvane/literal.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {
 
 using namespace orvane::classes;
 
-using route::Object;
+using orvane::Object;
 
 namespace {
-
-ORVANE_ASCII_LITERAL(kMenuBarName, "MenuBar");
-ORVANE_ASCII_LITERAL(kMenuItemName, "MenuItem");
-ORVANE_ASCII_LITERAL(kQuitMenuItemName, "QuitMenuItem");
-ORVANE_ASCII_LITERAL(kMenuHandlerName, "_MenuHandler");
-ORVANE_LITERAL(kMenuBar1Name, "MenuBar1");
-ORVANE_LITERAL(kMenuBar1Sig, "MenuBar1%%o<MenuBar1>");
-
-ORVANE_LITERAL(kFileMenu, "FileMenu");
-ORVANE_LITERAL(kEditMenu, "EditMenu");
-ORVANE_LITERAL(kHelp, "Help");
-ORVANE_LITERAL(kFileOpen, "FileOpen");
-ORVANE_LITERAL(kFileReload, "FileReload");
-ORVANE_LITERAL(kFileQuit, "FileQuit");
-ORVANE_LITERAL(kEditUndo, "EditUndo");
-ORVANE_LITERAL(kEditCut, "EditCut");
-ORVANE_LITERAL(kEditCopy, "EditCopy");
-ORVANE_LITERAL(kEditPaste, "EditPaste");
-ORVANE_LITERAL(kEditClear, "EditClear");
-ORVANE_LITERAL(kHelpAbout, "HelpAbout");
-
-ORVANE_LITERAL(kFileMenuText, "ファイル(&F)");
-ORVANE_LITERAL(kFileOpenText, "路線ファイルを開く(&O)\r\n");
-ORVANE_LITERAL(kFileReloadText, "リロード(&R)");
-ORVANE_LITERAL(kSeparatorText, "-");
-ORVANE_LITERAL(kFileQuitText, "終了(&X)");
-ORVANE_LITERAL(kEditMenuText, "編集(&E)");
-ORVANE_LITERAL(kEditUndoText, "取り消し");
-ORVANE_LITERAL(kEditCutText, "切り取り");
-ORVANE_LITERAL(kEditCopyText, "コピー");
-ORVANE_LITERAL(kEditPasteText, "貼り付け");
-ORVANE_LITERAL(kEditClearText, "クリア");
-ORVANE_LITERAL(kHelpText, "ヘルプ(&H)");
-ORVANE_LITERAL(kHelpAboutText, "OrvaneRouteViewer について(&A)...");
-ORVANE_LITERAL(kKeyO, "O");
-ORVANE_LITERAL(kKeyQ, "Q");
-ORVANE_LITERAL(kKeyZ, "Z");
-ORVANE_LITERAL(kKeyX, "X");
-ORVANE_LITERAL(kKeyC, "C");
-ORVANE_LITERAL(kKeyV, "V");
-
-ORVANE_LITERAL(kFileOpenHandlerName, "Window1_FileOpen");
-ORVANE_LITERAL(kFileQuitHandlerName, "Window1_FileQuit");
-ORVANE_LITERAL(kFileReloadHandlerName, "Window1_FileReload");
-ORVANE_LITERAL(kHelpAboutHandlerName, "Window1_HelpAbout");
-ORVANE_LITERAL(kOwner, "owner%o<Window1>%");
-ORVANE_LITERAL(kHandlerConstructorSig, "Constructor%%o<_MenuHandler>o<Window1>");
-ORVANE_LITERAL(kActionEvent, "Action");
-ORVANE_LITERAL(kItemGetterSig, "MenuItem%o<MenuItem>%o<Window1>");
 
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
 ClassRecord* gHandlers[4];
-int32_t gWindow1Methods;
 
 // ---- The menu bar -------------------------------------------------------------------------
 
-// A new item, built as the menu bar's constructor builds every item; nil for
-// no name (a separator).
-Object NewItem(ClassRecord* cls, StringValue* name, StringValue* text, StringValue* key) {
-    Object item = Object::Adopt(RuntimeNewObject(cls));
+enum class RowKind : int32_t { kMenu, kItem, kSeparator };
+
+// One entry of the bar in menu order; a separator has no name.
+struct MenuRow {
+    RowKind kind;
+    StringValue* name;
+    StringValue* text;
+    StringValue* key;    // command key, or nil
+    StringValue* cls;    // MenuItem or QuitMenuItem
+};
+
+constexpr int32_t kMenuRows = 0
+#define VIEWER_MENU(name, text) +1
+#define VIEWER_ITEM(name, text, key, cls) +1
+#define VIEWER_SEPARATOR() +1
+#include "routeviewer/ViewerMenus.inc"
+#undef VIEWER_MENU
+#undef VIEWER_ITEM
+#undef VIEWER_SEPARATOR
+    ;
+
+struct MenuTable {
+    MenuRow rows[kMenuRows];
+};
+
+#define KEY(text) ORVANE_TEXT(text)
+#define NO_KEY nullptr
+
+// The bar in menu order. (Not a template: the literals of a template's
+// lambdas would not stay in the literal section.)
+MenuTable Menus() {
+    const MenuTable table = {{
+#define VIEWER_MENU(name, text) {RowKind::kMenu, ORVANE_TEXT(#name), ORVANE_TEXT(text), nullptr, ORVANE_TEXT("MenuItem")},
+#define VIEWER_ITEM(name, text, key, cls) {RowKind::kItem, ORVANE_TEXT(#name), ORVANE_TEXT(text), key, ORVANE_TEXT(#cls)},
+#define VIEWER_SEPARATOR() {RowKind::kSeparator, nullptr, ORVANE_TEXT("-"), nullptr, ORVANE_TEXT("MenuItem")},
+#include "routeviewer/ViewerMenus.inc"
+#undef VIEWER_MENU
+#undef VIEWER_ITEM
+#undef VIEWER_SEPARATOR
+    }};
+    return table;
+}
+
+#undef KEY
+#undef NO_KEY
+
+// A new item, built as the menu bar's constructor builds every item.
+Object NewItem(const MenuRow& row) {
+    Object item = Object::Adopt(RuntimeNewObject(RuntimeLookupClass(row.cls)));
     RuntimeMenuItemDefaultConstructor(item.Get());
-    if (name) RuntimeMenuItemNameSetter(item.Get(), 0, name);
-    RuntimeMenuItemTextSetter(item.Get(), 0, text);
-    if (key) RuntimeMenuItemCommandKeySetter(item.Get(), 0, key);
+    if (row.name) RuntimeMenuItemNameSetter(item.Get(), 0, row.name);
+    RuntimeMenuItemTextSetter(item.Get(), 0, row.text);
+    if (row.key) RuntimeMenuItemCommandKeySetter(item.Get(), 0, row.key);
     RuntimeMenuItemAutoEnableSetter(item.Get(), 0, 1);
     RuntimeMenuItemBoldSetter(item.Get(), 0, 0);
     RuntimeMenuItemItalicsSetter(item.Get(), 0, 0);
@@ -85,44 +79,21 @@ Object NewItem(ClassRecord* cls, StringValue* name, StringValue* text, StringVal
     return item;
 }
 
-void Add(ObjectHeader* menu, ClassRecord* cls, StringValue* name, StringValue* text, StringValue* key) {
-    Object item = NewItem(cls, name, text, key);
-    RuntimeMenuItemAppend(menu, item.Get());
-}
-
 extern "C" void __cdecl MenuBar1Constructor(ObjectHeader* self) {
     RuntimeMenuItemDefaultConstructor(self);
-    ClassRecord* item = RuntimeLookupClass(ORVANE_STR(kMenuItemName));
-    ClassRecord* quit = RuntimeLookupClass(ORVANE_STR(kQuitMenuItemName));
-    Object file = NewItem(item, ORVANE_STR(kFileMenu), ORVANE_STR(kFileMenuText), nullptr);
-    Add(file.Get(), item, ORVANE_STR(kFileOpen), ORVANE_STR(kFileOpenText), ORVANE_STR(kKeyO));
-    Add(file.Get(), item, ORVANE_STR(kFileReload), ORVANE_STR(kFileReloadText), nullptr);
-    Add(file.Get(), item, nullptr, ORVANE_STR(kSeparatorText), nullptr);
-    Add(file.Get(), quit, ORVANE_STR(kFileQuit), ORVANE_STR(kFileQuitText), ORVANE_STR(kKeyQ));
-    RuntimeMenuItemAppend(self, file.Get());
-    Object edit = NewItem(item, ORVANE_STR(kEditMenu), ORVANE_STR(kEditMenuText), nullptr);
-    Add(edit.Get(), item, ORVANE_STR(kEditUndo), ORVANE_STR(kEditUndoText), ORVANE_STR(kKeyZ));
-    Add(edit.Get(), item, nullptr, ORVANE_STR(kSeparatorText), nullptr);
-    Add(edit.Get(), item, ORVANE_STR(kEditCut), ORVANE_STR(kEditCutText), ORVANE_STR(kKeyX));
-    Add(edit.Get(), item, ORVANE_STR(kEditCopy), ORVANE_STR(kEditCopyText), ORVANE_STR(kKeyC));
-    Add(edit.Get(), item, ORVANE_STR(kEditPaste), ORVANE_STR(kEditPasteText), ORVANE_STR(kKeyV));
-    Add(edit.Get(), item, ORVANE_STR(kEditClear), ORVANE_STR(kEditClearText), nullptr);
-    RuntimeMenuItemAppend(self, edit.Get());
-    Object help = NewItem(item, ORVANE_STR(kHelp), ORVANE_STR(kHelpText), nullptr);
-    Add(help.Get(), item, ORVANE_STR(kHelpAbout), ORVANE_STR(kHelpAboutText), nullptr);
-    RuntimeMenuItemAppend(self, help.Get());
-}
-
-ClassRecord* MenuBar1Class() {
-    if (gMenuBar1) return gMenuBar1;
-    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kMenuBarName));
-    const int32_t m = base->methodCount;
-    ClassRecord* c = orvane::NewClass(gMenuBar1, base,
-                                      {m + 1, base->interfaceCount, base->eventCount, base->staticMethodCount,
-                                       base->propertyCount},
-                                      ORVANE_STR(kMenuBar1Name), base->instanceSize, nullptr, nullptr);
-    orvane::SetMethod(c, m, reinterpret_cast<void*>(&MenuBar1Constructor), ORVANE_STR(kMenuBar1Sig));
-    return c;
+    // Each menu joins the bar once its items are in it.
+    Object menu;
+    const MenuTable table = Menus();
+    for (const MenuRow& row : table.rows) {
+        Object item = NewItem(row);
+        if (row.kind == RowKind::kMenu) {
+            if (menu) RuntimeMenuItemAppend(self, menu.Get());
+            menu = item;
+        } else if (menu) {
+            RuntimeMenuItemAppend(menu.Get(), item.Get());
+        }
+    }
+    if (menu) RuntimeMenuItemAppend(self, menu.Get());
 }
 
 // ---- The handlers -------------------------------------------------------------------------
@@ -145,60 +116,41 @@ void __cdecl HandlerFinalize(ObjectHeader* self) {
 }
 
 // Action: the owner's menu action, whose result ends the dispatch or not.
-template <int32_t Slot>
+template <Window1Slot K>
 bool __cdecl HandlerAction(ObjectHeader* self, int32_t) {
     ObjectHeader* owner = OwnerOf(self);
     if (!owner) return false;
     Object held = Object::Borrow(owner);
-    return reinterpret_cast<bool(__cdecl*)(ObjectHeader*)>(owner->methodTable[gWindow1Methods + Slot].function)(owner);
+    return CallWindow1<bool>(owner, K);
 }
 
-template <int32_t Slot>
-ClassRecord* HandlerClass(int32_t k, StringValue* name) {
-    if (gHandlers[k]) return gHandlers[k];
-    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kMenuHandlerName));
-    const int32_t m = base->methodCount, p = base->propertyCount;
-    ClassRecord* c = orvane::NewClass(gHandlers[k], base,
-                                      {m + 1, base->interfaceCount, base->eventCount, base->staticMethodCount, p + 1},
-                                      name, kHandlerSize, nullptr, &HandlerFinalize);
-    orvane::SetMethod(c, m, reinterpret_cast<void*>(&HandlerConstructor), ORVANE_STR(kHandlerConstructorSig));
-    orvane::SetProperty(c, p, ORVANE_STR(kOwner), kOwnerAt, orvane::Generic(), orvane::Generic());
-    orvane::SetEvent(c, kMenuHandlerAction, reinterpret_cast<void*>(&HandlerAction<Slot>), ORVANE_STR(kActionEvent));
-    return c;
-}
+// The item a handler serves, its class's name and its Action.
+struct HandlerRow {
+    MenuItemId item;
+    StringValue* name;
+    void* action;
+};
 
-void AddHandler(ObjectHeader* window, StringValue* item, ClassRecord* cls) {
-    Object handler = Object::Adopt(RuntimeNewObject(cls));
-    HandlerConstructor(handler.Get(), window);
-    WindowAddMenuHandler(window, item, handler.Get());
-}
-
-// ---- Item getters -------------------------------------------------------------------------
-
-StringValue* ItemName(int32_t k) {
-    switch (k) {
-    case 0: return ORVANE_STR(kFileMenu);
-    case 1: return ORVANE_STR(kEditMenu);
-    case 2: return ORVANE_STR(kHelp);
-    case 3: return ORVANE_STR(kHelpAbout);
-    case 4: return ORVANE_STR(kEditUndo);
-    case 5: return ORVANE_STR(kEditCut);
-    case 6: return ORVANE_STR(kEditCopy);
-    case 7: return ORVANE_STR(kEditPaste);
-    case 8: return ORVANE_STR(kEditClear);
-    case 9: return ORVANE_STR(kFileOpen);
-    case 10: return ORVANE_STR(kFileReload);
-    default: return ORVANE_STR(kFileQuit);
-    }
-}
-
-template <int32_t K>
-ObjectHeader* __cdecl ItemGetter(ObjectHeader* window) {
-    Object bar = Object::Adopt(WindowMenuBarGetter(window));
-    return bar ? RuntimeMenuItemLookup(bar.Get(), ItemName(K)) : nullptr;
+HandlerRow HandlerRowOf(int32_t k) {
+    const HandlerRow rows[4] = {
+        {MenuItemId::kFileOpen, ORVANE_TEXT("Window1_FileOpen"), orvane::Routine(&HandlerAction<kFileOpen_ActionSlot>)},
+        {MenuItemId::kFileQuit, ORVANE_TEXT("Window1_FileQuit"), orvane::Routine(&HandlerAction<kFileQuit_ActionSlot>)},
+        {MenuItemId::kFileReload, ORVANE_TEXT("Window1_FileReload"),
+         orvane::Routine(&HandlerAction<kFileReload_ActionSlot>)},
+        {MenuItemId::kHelpAbout, ORVANE_TEXT("Window1_HelpAbout"),
+         orvane::Routine(&HandlerAction<kHelpAbout_ActionSlot>)},
+    };
+    return rows[k];
 }
 
 }  // namespace
+
+ClassRecord* MenuBar1Class() {
+    if (gMenuBar1) return gMenuBar1;
+    const orvane::MethodRow methods[] = {{0, orvane::Routine(&MenuBar1Constructor), ORVANE_TEXT("MenuBar1%%o<MenuBar1>")}};
+    return orvane::DeclareClass(gMenuBar1, {ORVANE_TEXT("MenuBar1"), RuntimeLookupClass(ORVANE_TEXT("MenuBar")), 0, 1, 0, 0},
+                                methods);
+}
 
 ObjectHeader* MenuBar1Instance() {
     if (gMenuBar1Instance) return gMenuBar1Instance;
@@ -207,30 +159,34 @@ ObjectHeader* MenuBar1Instance() {
     return gMenuBar1Instance;
 }
 
-void AddWindow1MenuHandlers(ObjectHeader* window) {
-    AddHandler(window, ORVANE_STR(kFileOpen), HandlerClass<kFileOpenActionSlot>(0, ORVANE_STR(kFileOpenHandlerName)));
-    AddHandler(window, ORVANE_STR(kFileQuit), HandlerClass<kFileQuitActionSlot>(1, ORVANE_STR(kFileQuitHandlerName)));
-    AddHandler(window, ORVANE_STR(kFileReload),
-               HandlerClass<kFileReloadActionSlot>(2, ORVANE_STR(kFileReloadHandlerName)));
-    AddHandler(window, ORVANE_STR(kHelpAbout),
-               HandlerClass<kHelpAboutActionSlot>(3, ORVANE_STR(kHelpAboutHandlerName)));
+StringValue* MenuItemName(MenuItemId id) {
+    const MenuTable table = Menus();
+    int32_t k = 0;
+    for (const MenuRow& row : table.rows)
+        if (row.kind != RowKind::kSeparator && k++ == int32_t(id)) return row.name;
+    return nullptr;
 }
 
-void SetMenuItemGetters(ClassRecord* c, int32_t m) {
-    gWindow1Methods = m;
-    StringValue* sig = ORVANE_STR(kItemGetterSig);
-    orvane::SetMethod(c, m + 39, reinterpret_cast<void*>(&ItemGetter<0>), sig);
-    orvane::SetMethod(c, m + 40, reinterpret_cast<void*>(&ItemGetter<1>), sig);
-    orvane::SetMethod(c, m + 41, reinterpret_cast<void*>(&ItemGetter<2>), sig);
-    orvane::SetMethod(c, m + 42, reinterpret_cast<void*>(&ItemGetter<3>), sig);
-    orvane::SetMethod(c, m + 43, reinterpret_cast<void*>(&ItemGetter<4>), sig);
-    orvane::SetMethod(c, m + 44, reinterpret_cast<void*>(&ItemGetter<5>), sig);
-    orvane::SetMethod(c, m + 45, reinterpret_cast<void*>(&ItemGetter<6>), sig);
-    orvane::SetMethod(c, m + 46, reinterpret_cast<void*>(&ItemGetter<7>), sig);
-    orvane::SetMethod(c, m + 47, reinterpret_cast<void*>(&ItemGetter<8>), sig);
-    orvane::SetMethod(c, m + 48, reinterpret_cast<void*>(&ItemGetter<9>), sig);
-    orvane::SetMethod(c, m + 49, reinterpret_cast<void*>(&ItemGetter<10>), sig);
-    orvane::SetMethod(c, m + 50, reinterpret_cast<void*>(&ItemGetter<11>), sig);
+ClassRecord* MenuHandlerClassOf(int32_t k) {
+    if (k < 0 || k >= 4) return nullptr;
+    if (gHandlers[k]) return gHandlers[k];
+    const HandlerRow row = HandlerRowOf(k);
+    const orvane::MethodRow methods[] = {
+        {0, orvane::Routine(&HandlerConstructor), ORVANE_TEXT("Constructor%%o<_MenuHandler>o<Window1>")}};
+    const orvane::EventRow events[] = {{kMenuHandlerAction, row.action, ORVANE_TEXT("Action")}};
+    const orvane::PropertyRow properties[] = {{ORVANE_TEXT("owner%o<Window1>%"), kOwnerAt}};
+    return orvane::DeclareClass(gHandlers[k],
+                                {row.name, RuntimeLookupClass(ORVANE_TEXT("_MenuHandler")), kHandlerSize, 1, 0, 1,
+                                 &HandlerFinalize},
+                                methods, events, properties);
+}
+
+void AddWindow1MenuHandlers(ObjectHeader* window) {
+    for (int32_t k = 0; k < 4; ++k) {
+        Object handler = Object::Adopt(RuntimeNewObject(MenuHandlerClassOf(k)));
+        HandlerConstructor(handler.Get(), window);
+        WindowAddMenuHandler(window, MenuItemName(HandlerRowOf(k).item), handler.Get());
+    }
 }
 
 }  // namespace viewer

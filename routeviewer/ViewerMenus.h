@@ -1,19 +1,45 @@
-// The menu bar the application and the main window share, and the handlers
-// through which the main window answers its menu items.
+// The menu bar the application and the main window share (ViewerMenus.inc),
+// and the handlers through which the main window answers its menu items.
 #pragma once
 
 #include "orvane/exports.h"
+#include "orvane/owners.h"
 
 namespace viewer {
+
+enum class MenuItemId : int32_t {
+#define VIEWER_MENU(name, text) k##name,
+#define VIEWER_ITEM(name, text, key, cls) k##name,
+#define VIEWER_SEPARATOR()
+#include "routeviewer/ViewerMenus.inc"
+#undef VIEWER_MENU
+#undef VIEWER_ITEM
+#undef VIEWER_SEPARATOR
+    kCount,
+};
 
 // The one MenuBar1, made on first use and kept for the life of the module
 // (borrowed).
 ObjectHeader* MenuBar1Instance();
+ClassRecord* MenuBar1Class();
+
+// The name of a menu or item.
+StringValue* MenuItemName(MenuItemId id);
+
+// The menu item getters of Window1's method table: the item of the window's
+// menu bar, one reference.
+template <MenuItemId K>
+ObjectHeader* __cdecl MenuItemGetter(ObjectHeader* window) {
+    orvane::Object bar = orvane::Object::Adopt(WindowMenuBarGetter(window));
+    return bar ? RuntimeMenuItemLookup(bar.Get(), MenuItemName(K)) : nullptr;
+}
+
+// The handler classes Window1_FileOpen, Window1_FileQuit, Window1_FileReload
+// and Window1_HelpAbout (k = 0 to 3), built on first use.
+ClassRecord* MenuHandlerClassOf(int32_t k);
 
 // Binds FileOpen, FileQuit, FileReload and HelpAbout to handlers owned by
 // the window.
 void AddWindow1MenuHandlers(ObjectHeader* window);
-// The menu item getters of Window1 (slots 39-50 behind the base's m methods).
-void SetMenuItemGetters(ClassRecord* window1, int32_t m);
 
 }  // namespace viewer

@@ -16,18 +16,10 @@
 
 namespace viewer {
 
-using route::Object;
-using route::Text;
+using orvane::Object;
+using orvane::Text;
 
 namespace {
-
-ORVANE_ASCII_LITERAL(kWindowName, "Window");
-ORVANE_LITERAL(kWindow1Name, "Window1");
-ORVANE_LITERAL(kCurrentRouteFile, "CurrentRouteFile%o<FolderItem>%");
-ORVANE_LITERAL(kStartPositionX, "StartPositionX%i%");
-ORVANE_LITERAL(kStartPositionY, "StartPositionY%i%");
-ORVANE_LITERAL(kCurrentObjectGroup, "CurrentObjectGroup%o<Group2D>%");
-ORVANE_LITERAL(kCurrentRouteData, "CurrentRouteData%s%");
 
 ORVANE_LITERAL(kRouteFolder, "C:\\Program Files\\Orvane\\Railway\\Route\\");
 ORVANE_LITERAL(kOpenTitle, "路線ファイルを選択してください。");
@@ -52,18 +44,17 @@ ORVANE_MASS_DATA(kWindow1Layout,
     orvane::mass::Int(kWindowMaxWidth, 32000),
     orvane::mass::Int(kWindowMaxHeight, 32000));
 
-constexpr double kPi = 3.14159265358979;
 constexpr int32_t kF5 = 204;  // function key n arrives as the character 199 + n
 
 ClassRecord* gWindow1;
-int32_t gOwnMethods;  // Window's method count: Window1's own slots follow
 
 // ---- Helpers ------------------------------------------------------------------------------
 
 Window1Object* W(ObjectHeader* self) { return AsWindow1(self); }
 
-void* Slot(ObjectHeader* self, int32_t k) { return self->methodTable[gOwnMethods + k].function; }
-void CallSlot(ObjectHeader* self, int32_t k) { reinterpret_cast<void(__cdecl*)(ObjectHeader*)>(Slot(self, k))(self); }
+void CallSlot(ObjectHeader* self, Window1Slot k) { CallWindow1<void>(self, k); }
+
+Object Canvas1Of(ObjectHeader* self) { return ControlOf(self, ControlId::kCanvas1); }
 
 void SetGroup(ObjectHeader* self, Object group) {
     Window1Object* w = W(self);
@@ -98,8 +89,8 @@ void Rebuild(ObjectHeader* self) {
 void SayNotOpened(ObjectHeader* file) {
     Text path = Text::Adopt(file ? fileAbsolutePathGetter(file, 0) : nullptr);
     Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
-    Text first = route::Join(ORVANE_STR(kNotOpened), eol.Get());
-    Text message = route::Join(first.Get(), path.Get());
+    Text first = orvane::Join(ORVANE_STR(kNotOpened), eol.Get());
+    Text message = orvane::Join(first.Get(), path.Get());
     RuntimeMsgBox(message.Get());
 }
 
@@ -209,7 +200,7 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     in.startDistanceText = distance.Get();
     in.startX = w->startPositionX;
     in.startY = w->startPositionY;
-    reinterpret_cast<void(__cdecl*)(ObjectHeader*, ObjectHeader*)>(Slot(self, kBlackOutSlot))(self, canvas.Get());
+    CallWindow1<void>(self, kBlackOutSlot, canvas.Get());
     Object g = CanvasGraphics(canvas.Get());
     in.measure = g.Get();
     // The walk's inputs are held here for its whole length: whatever the
@@ -233,7 +224,7 @@ extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
 
 extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
     if (StringDBCSAsc(key) == kF5)
-        reinterpret_cast<void(__cdecl*)(ObjectHeader*)>(Slot(self, kReloadRouteSlot))(self);
+        CallSlot(self, kReloadRouteSlot);
     return false;
 }
 
@@ -295,7 +286,8 @@ extern "C" void __cdecl Window1Canvas1MouseDrag(ObjectHeader* self, ObjectHeader
         // A drag across the whole canvas turns the start by 180 degrees.
         Text text = FieldText(self, ControlId::kStartDirection);
         const int32_t dx = x - c.dragStartX;
-        const double turned = StringVal(text.Get()) + (dx / (ctlPosGetter(canvas, kCtlWidth) / kPi)) * 180 / kPi;
+        const double turned =
+            StringVal(text.Get()) + (dx / (ctlPosGetter(canvas, kCtlWidth) / route::kPi)) * 180 / route::kPi;
         Text angle = Text::Adopt(StringStr(turned));
         SetFieldText(self, ControlId::kStartDirection, angle.Get());
         c.dragStartX = x;
@@ -313,7 +305,7 @@ extern "C" void __cdecl Window1Canvas1MouseUp(ObjectHeader* self, ObjectHeader* 
         CallSlot(self, kDrawRouteSlot);
     } else {
         Object canvas1 = Canvas1Of(self);
-        reinterpret_cast<void(__cdecl*)(ObjectHeader*, ObjectHeader*)>(Slot(self, kBlackOutSlot))(self, canvas1.Get());
+        CallWindow1<void>(self, kBlackOutSlot, canvas1.Get());
     }
     DrawGroupIntoPicture(self, canvas);
     CallSlot(self, kDrawMapSlot);
@@ -340,7 +332,7 @@ extern "C" void __cdecl Window1PushButton1Action(ObjectHeader* self, ObjectHeade
 extern "C" void __cdecl Window1ScaleSliderValueChanged(ObjectHeader* self, ObjectHeader*) {
     const double magnification = RuntimePow(10, double(SliderValue(self)) / 100 + 1);
     Text number = Text::Adopt(StringFormat(magnification, ORVANE_STR(kTwoDecimals)));
-    Text label = route::Join(ORVANE_STR(kScaleLabelPrefix), number.Get());
+    Text label = orvane::Join(ORVANE_STR(kScaleLabelPrefix), number.Get());
     SetLabelText(self, ControlId::kScaleLabel, label.Get());
     Rebuild(self);
 }
@@ -354,109 +346,49 @@ void __cdecl Window1Finalize(ObjectHeader* self) {
     w->currentRouteData = nullptr;
 }
 
+}  // namespace
+
 // ---- The class ----------------------------------------------------------------------------
 
-ORVANE_LITERAL(kDrawMapSig, "DrawMap%%o<Window1>");
-ORVANE_LITERAL(kDrawFreeObjSig, "DrawFreeObj%%o<Window1>s&o<CurveRail>&o<Group2D>d");
-ORVANE_LITERAL(kFileOpenMethodSig, "FileOpenMethod%%o<Window1>");
-ORVANE_LITERAL(kAnalyzeRouteFileSig, "AnalyzeRouteFile%%o<Window1>o<FolderItem>");
-ORVANE_LITERAL(kBlackOutSig, "BlackOut%%o<Window1>o<BufferCanvas>");
-ORVANE_LITERAL(kDrawScaleSig, "DrawScale%%o<Window1>");
-ORVANE_LITERAL(kDrawRouteSig, "DrawRoute%%o<Window1>");
-ORVANE_LITERAL(kReloadRouteSig, "ReloadRoute%%o<Window1>");
-ORVANE_LITERAL(kKeyDownSig, "#KeyDown%b%o<Window1>s");
-ORVANE_LITERAL(kCloseSig, "#Close%%o<Window1>");
-ORVANE_LITERAL(kResizedSig, "#Resized%%o<Window1>");
-ORVANE_LITERAL(kOpenSig, "#Open%%o<Window1>");
-ORVANE_LITERAL(kFileOpenActionSig, "FileOpen_Action%b%o<Window1>");
-ORVANE_LITERAL(kFileQuitActionSig, "FileQuit_Action%b%o<Window1>");
-ORVANE_LITERAL(kFileReloadActionSig, "FileReload_Action%b%o<Window1>");
-ORVANE_LITERAL(kHelpAboutActionSig, "HelpAbout_Action%b%o<Window1>");
-ORVANE_LITERAL(kLayoutSig, "#Layout%%o<Window1>");
-ORVANE_LITERAL(kCreateControlsSig, "#CreateControls%%o<Window1>");
-ORVANE_LITERAL(kCanvas1MouseUpSig, "Canvas1_MouseUp%%o<Window1>o<Canvas1>ii");
-ORVANE_LITERAL(kCanvas1MouseDragSig, "Canvas1_MouseDrag%%o<Window1>o<Canvas1>ii");
-ORVANE_LITERAL(kCanvas1MouseDownSig, "Canvas1_MouseDown%b%o<Window1>o<Canvas1>ii");
-ORVANE_LITERAL(kCanvas1PaintSig, "Canvas1_Paint%%o<Window1>o<Canvas1>o<Graphics>");
-ORVANE_LITERAL(kPushButton2ActionSig, "PushButton2_Action%%o<Window1>o<PushButton2>");
-ORVANE_LITERAL(kScaleSliderValueChangedSig, "ScaleSlider_ValueChanged%%o<Window1>o<ScaleSlider>");
-ORVANE_LITERAL(kPushButton1ActionSig, "PushButton1_Action%%o<Window1>o<PushButton1>");
-ORVANE_LITERAL(kOpenEvent, "Open");
-ORVANE_LITERAL(kCloseEvent, "Close");
-ORVANE_LITERAL(kKeyDownEvent, "KeyDown");
-ORVANE_LITERAL(kResizedEvent, "Resized");
-ORVANE_LITERAL(kLayoutEvent, "Layout");
-ORVANE_LITERAL(kCreateControlsEvent, "CreateControls");
-
-void Method(ClassRecord* c, int32_t k, void* f, StringValue* signature) { orvane::SetMethod(c, k, f, signature); }
-
-}  // namespace
+int32_t Window1MethodBase() {
+    ClassRecord* c = Window1Class();
+    return c && c->base ? c->base->methodCount : 0;
+}
 
 ClassRecord* Window1Class() {
     if (gWindow1) return gWindow1;
-    ClassRecord* base = RuntimeLookupClass(ORVANE_STR(kWindowName));
-    const int32_t m = base->methodCount, p = base->propertyCount;
-    gOwnMethods = m;
-    ClassRecord* c = orvane::NewClass(gWindow1, base,
-                                      {m + kWindow1MethodCount, base->interfaceCount, base->eventCount,
-                                       base->staticMethodCount, p + 5},
-                                      ORVANE_STR(kWindow1Name), kWindow1Size, nullptr, &Window1Finalize);
-    // The window's own methods live behind Window's in the method table.
-    Method(c, m + kDrawMapSlot, reinterpret_cast<void*>(&Window1DrawMap), ORVANE_STR(kDrawMapSig));
-    Method(c, m + kDrawFreeObjSlot, reinterpret_cast<void*>(&Window1DrawFreeObj), ORVANE_STR(kDrawFreeObjSig));
-    Method(c, m + kFileOpenMethodSlot, reinterpret_cast<void*>(&Window1FileOpenMethod), ORVANE_STR(kFileOpenMethodSig));
-    Method(c, m + kAnalyzeRouteFileSlot, reinterpret_cast<void*>(&Window1AnalyzeRouteFile),
-           ORVANE_STR(kAnalyzeRouteFileSig));
-    Method(c, m + kBlackOutSlot, reinterpret_cast<void*>(&Window1BlackOut), ORVANE_STR(kBlackOutSig));
-    Method(c, m + kDrawScaleSlot, reinterpret_cast<void*>(&Window1DrawScale), ORVANE_STR(kDrawScaleSig));
-    Method(c, m + kDrawRouteSlot, reinterpret_cast<void*>(&Window1DrawRoute), ORVANE_STR(kDrawRouteSig));
-    Method(c, m + kReloadRouteSlot, reinterpret_cast<void*>(&Window1ReloadRoute), ORVANE_STR(kReloadRouteSig));
-    Method(c, m + 8, reinterpret_cast<void*>(&Window1KeyDown), ORVANE_STR(kKeyDownSig));
-    Method(c, m + 9, reinterpret_cast<void*>(&Window1Close), ORVANE_STR(kCloseSig));
-    Method(c, m + 10, reinterpret_cast<void*>(&Window1Resized), ORVANE_STR(kResizedSig));
-    Method(c, m + 11, reinterpret_cast<void*>(&Window1Open), ORVANE_STR(kOpenSig));
-    Method(c, m + kFileOpenActionSlot, reinterpret_cast<void*>(&Window1FileOpenAction), ORVANE_STR(kFileOpenActionSig));
-    Method(c, m + kFileQuitActionSlot, reinterpret_cast<void*>(&Window1FileQuitAction), ORVANE_STR(kFileQuitActionSig));
-    Method(c, m + kFileReloadActionSlot, reinterpret_cast<void*>(&Window1FileReloadAction),
-           ORVANE_STR(kFileReloadActionSig));
-    Method(c, m + kHelpAboutActionSlot, reinterpret_cast<void*>(&Window1HelpAboutAction),
-           ORVANE_STR(kHelpAboutActionSig));
-    Method(c, m + 16, reinterpret_cast<void*>(&Window1Layout), ORVANE_STR(kLayoutSig));
-    Method(c, m + 17, reinterpret_cast<void*>(&Window1CreateControls), ORVANE_STR(kCreateControlsSig));
-    Method(c, m + kCanvas1MouseUpSlot, reinterpret_cast<void*>(&Window1Canvas1MouseUp), ORVANE_STR(kCanvas1MouseUpSig));
-    Method(c, m + kCanvas1MouseDragSlot, reinterpret_cast<void*>(&Window1Canvas1MouseDrag),
-           ORVANE_STR(kCanvas1MouseDragSig));
-    Method(c, m + kCanvas1MouseDownSlot, reinterpret_cast<void*>(&Window1Canvas1MouseDown),
-           ORVANE_STR(kCanvas1MouseDownSig));
-    Method(c, m + kCanvas1PaintSlot, reinterpret_cast<void*>(&Window1Canvas1Paint), ORVANE_STR(kCanvas1PaintSig));
-    Method(c, m + kPushButton2ActionSlot, reinterpret_cast<void*>(&Window1PushButton2Action),
-           ORVANE_STR(kPushButton2ActionSig));
-    Method(c, m + kScaleSliderValueChangedSlot, reinterpret_cast<void*>(&Window1ScaleSliderValueChanged),
-           ORVANE_STR(kScaleSliderValueChangedSig));
-    Method(c, m + kPushButton1ActionSlot, reinterpret_cast<void*>(&Window1PushButton1Action),
-           ORVANE_STR(kPushButton1ActionSig));
-    SetControlGetters(c, m);
-    SetMenuItemGetters(c, m);
-
-    orvane::SetEvent(c, kWindowOpen, reinterpret_cast<void*>(&Window1Open), ORVANE_STR(kOpenEvent));
-    orvane::SetEvent(c, kWindowClose, reinterpret_cast<void*>(&Window1Close), ORVANE_STR(kCloseEvent));
-    orvane::SetEvent(c, kWindowKeyDown, reinterpret_cast<void*>(&Window1KeyDown), ORVANE_STR(kKeyDownEvent));
-    orvane::SetEvent(c, kWindowResized, reinterpret_cast<void*>(&Window1Resized), ORVANE_STR(kResizedEvent));
-    orvane::SetEvent(c, kWindowLayout, reinterpret_cast<void*>(&Window1Layout), ORVANE_STR(kLayoutEvent));
-    orvane::SetEvent(c, kWindowCreateControls, reinterpret_cast<void*>(&Window1CreateControls),
-                     ORVANE_STR(kCreateControlsEvent));
-
-    orvane::SetProperty(c, p + 0, ORVANE_STR(kCurrentRouteFile), offsetof(Window1Object, currentRouteFile),
-                        orvane::Generic(), orvane::Generic());
-    orvane::SetProperty(c, p + 1, ORVANE_STR(kStartPositionX), offsetof(Window1Object, startPositionX),
-                        orvane::Generic(), orvane::Generic());
-    orvane::SetProperty(c, p + 2, ORVANE_STR(kStartPositionY), offsetof(Window1Object, startPositionY),
-                        orvane::Generic(), orvane::Generic());
-    orvane::SetProperty(c, p + 3, ORVANE_STR(kCurrentObjectGroup), offsetof(Window1Object, currentObjectGroup),
-                        orvane::Generic(), orvane::Generic());
-    orvane::SetProperty(c, p + 4, ORVANE_STR(kCurrentRouteData), offsetof(Window1Object, currentRouteData),
-                        orvane::Generic(), orvane::Generic());
-    return c;
+    const orvane::MethodRow methods[] = {
+#define WINDOW1_METHOD(name, signature, routine) {k##name##Slot, orvane::Routine(&routine), ORVANE_TEXT(signature)},
+#define WINDOW1_CONTROL_GETTER(control)                                       \
+    {k##control##GetterSlot, orvane::Routine(&ControlGetter<ControlId::k##control>), \
+     ORVANE_TEXT(#control "%o<" #control ">%o<Window1>")},
+#define WINDOW1_ITEM_GETTER(item, cls)                                         \
+    {k##item##GetterSlot, orvane::Routine(&MenuItemGetter<MenuItemId::k##item>), \
+     ORVANE_TEXT(#item "%o<" #cls ">%o<Window1>")},
+#include "routeviewer/Window1Methods.inc"
+#undef WINDOW1_METHOD
+#undef WINDOW1_CONTROL_GETTER
+#undef WINDOW1_ITEM_GETTER
+    };
+    const orvane::EventRow events[] = {
+        {kWindowOpen, orvane::Routine(&Window1Open), ORVANE_TEXT("Open")},
+        {kWindowClose, orvane::Routine(&Window1Close), ORVANE_TEXT("Close")},
+        {kWindowKeyDown, orvane::Routine(&Window1KeyDown), ORVANE_TEXT("KeyDown")},
+        {kWindowResized, orvane::Routine(&Window1Resized), ORVANE_TEXT("Resized")},
+        {kWindowLayout, orvane::Routine(&Window1Layout), ORVANE_TEXT("Layout")},
+        {kWindowCreateControls, orvane::Routine(&Window1CreateControls), ORVANE_TEXT("CreateControls")},
+    };
+    const orvane::PropertyRow properties[] = {
+        {ORVANE_TEXT("CurrentRouteFile%o<FolderItem>%"), offsetof(Window1Object, currentRouteFile)},
+        {ORVANE_TEXT("StartPositionX%i%"), offsetof(Window1Object, startPositionX)},
+        {ORVANE_TEXT("StartPositionY%i%"), offsetof(Window1Object, startPositionY)},
+        {ORVANE_TEXT("CurrentObjectGroup%o<Group2D>%"), offsetof(Window1Object, currentObjectGroup)},
+        {ORVANE_TEXT("CurrentRouteData%s%"), offsetof(Window1Object, currentRouteData)},
+    };
+    return orvane::DeclareClass(gWindow1,
+                                {ORVANE_TEXT("Window1"), RuntimeLookupClass(ORVANE_TEXT("Window")), kWindow1Size,
+                                 kWindow1MethodCount, 0, 5, &Window1Finalize},
+                                methods, events, properties);
 }
 
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file) { OpenRoute(window, file); }

@@ -4,8 +4,9 @@
 
 #include <stddef.h>
 
-#include "orvane/exports.h"
+#include "orvane/classbuild.h"
 #include "orvane/classes.h"
+#include "orvane/exports.h"
 
 namespace viewer {
 
@@ -30,29 +31,27 @@ inline Window1Object* AsWindow1(ObjectHeader* o) { return reinterpret_cast<Windo
 
 ClassRecord* Window1Class();
 
-// Method slots that the module itself calls through the method table.
+// Window1's own method slots, behind Window's (Window1Methods.inc).
 enum Window1Slot : int32_t {
-    kDrawMapSlot = 0,
-    kDrawFreeObjSlot = 1,
-    kFileOpenMethodSlot = 2,
-    kAnalyzeRouteFileSlot = 3,
-    kBlackOutSlot = 4,
-    kDrawScaleSlot = 5,
-    kDrawRouteSlot = 6,
-    kReloadRouteSlot = 7,
-    kFileOpenActionSlot = 12,
-    kFileQuitActionSlot = 13,
-    kFileReloadActionSlot = 14,
-    kHelpAboutActionSlot = 15,
-    kCanvas1MouseUpSlot = 19,
-    kCanvas1MouseDragSlot = 20,
-    kCanvas1MouseDownSlot = 21,
-    kCanvas1PaintSlot = 22,
-    kPushButton2ActionSlot = 24,
-    kScaleSliderValueChangedSlot = 27,
-    kPushButton1ActionSlot = 31,
-    kWindow1MethodCount = 51,
+#define WINDOW1_METHOD(name, signature, routine) k##name##Slot,
+#define WINDOW1_CONTROL_GETTER(control) k##control##GetterSlot,
+#define WINDOW1_ITEM_GETTER(item, cls) k##item##GetterSlot,
+#include "routeviewer/Window1Methods.inc"
+#undef WINDOW1_METHOD
+#undef WINDOW1_CONTROL_GETTER
+#undef WINDOW1_ITEM_GETTER
+    kWindow1MethodCount,
 };
+static_assert(kWindow1MethodCount == 51, "Window1 has 51 methods of its own");
+
+// Window's method count: where Window1's own slots begin.
+int32_t Window1MethodBase();
+
+// Calls the window's method in Window1's own slot k with (window, arguments...).
+template <class R, class... Arguments>
+inline R CallWindow1(ObjectHeader* window, Window1Slot k, Arguments... arguments) {
+    return orvane::CallMethod<R>(window, Window1MethodBase() + k, arguments...);
+}
 
 // Opens the route file (a FolderItem) as File > Open opens the chosen file:
 // a route given on the command line.

@@ -175,6 +175,8 @@ static_assert(shape::kCurveShapeSize == kCurveShapeSize, "CurveShape size");
 #include "orvane/classes.h"
 #include "ui/Canvas.h"
 #include "ui/ControlEvents.h"
+#include "ui/PushButton.h"
+#include "ui/Slider.h"
 #include "ui/ControlObject.h"
 #include "ui/WindowEvents.h"
 #include "ui/WindowObject.h"
@@ -191,11 +193,57 @@ static_assert(int32_t(classes::kWindowLayout) == kWindowLayout && int32_t(classe
               "Window events");
 static_assert(int32_t(classes::kControlOpen) == kControlOpen && int32_t(classes::kControlClose) == kControlClose, "Control events");
 constexpr int32_t kCanvasEventBase = kControlEventCount + kRectControlEventCount;
+static_assert(classes::kPushButtonAction == kCanvasEventBase + kPushButtonAction &&
+                  classes::kSliderValueChanged == kCanvasEventBase + kSliderValueChanged,
+              "PushButton and Slider events");
 static_assert(classes::kCanvasPaint == kCanvasEventBase + kCanvasPaint &&
                   classes::kCanvasMouseDown == kCanvasEventBase + kCanvasMouseDown &&
                   classes::kCanvasMouseDrag == kCanvasEventBase + kCanvasMouseDrag &&
                   classes::kCanvasMouseUp == kCanvasEventBase + kCanvasMouseUp,
               "Canvas events");
+
+// ---- Properties and events of the standard controls, by name ---------------------------
+
+#include "tests/TestSupport.h"
+
+namespace {
+
+// The name at the start of a declaration or an event entry (Name%type...).
+std::string NameOf(const StringValue* s) {
+    const std::string text = s ? std::string(reinterpret_cast<const char*>(s->text + 1), size_t(s->length)) : "";
+    return text.substr(0, text.find('%'));
+}
+
+TEST(ControlClasses, PropertyIndexesNameTheProperties) {
+    const struct {
+        const char* cls;
+        int32_t index;
+        const char* name;
+    } rows[] = {
+        {"PushButton", classes::kButtonCaption, "Caption"},     {"PushButton", classes::kButtonTextFont, "TextFont"},
+        {"PushButton", classes::kButtonTextSize, "TextSize"},   {"CheckBox", classes::kButtonCaption, "Caption"},
+        {"CheckBox", classes::kCheckBoxValue, "Value"},         {"CheckBox", classes::kButtonTextFont, "TextFont"},
+        {"CheckBox", classes::kButtonTextSize, "TextSize"},     {"EditField", classes::kEditText, "Text"},
+        {"EditField", classes::kEditBorder, "Border"},          {"EditField", classes::kEditBackColor, "BackColor"},
+        {"EditField", classes::kEditScrollBarVertical, "ScrollBarVertical"},
+        {"EditField", classes::kEditScrollBar, "ScrollBar"},    {"EditField", classes::kEditTextFont, "TextFont"},
+        {"EditField", classes::kEditTextSize, "TextSize"},      {"EditField", classes::kEditUseFocusRing, "UseFocusRing"},
+        {"StaticText", classes::kStaticText, "Text"},           {"StaticText", classes::kStaticTextFont, "TextFont"},
+        {"StaticText", classes::kStaticTextSize, "TextSize"},   {"StaticText", classes::kStaticMultiLine, "MultiLine"},
+        {"Slider", classes::kSliderMinimum, "Minimum"},         {"Slider", classes::kSliderValue, "Value"},
+        {"Slider", classes::kSliderMaximum, "Maximum"},         {"Slider", classes::kSliderLineStep, "LineStep"},
+        {"Slider", classes::kSliderPageStep, "PageStep"},       {"Canvas", classes::kCanvasUseFocusRing, "UseFocusRing"},
+    };
+    for (const auto& r : rows) {
+        ClassRecord* c = ClassNamed(r.cls);
+        ASSERT_NE(c, nullptr) << r.cls;
+        ASSERT_LT(r.index, c->propertyCount) << r.cls;
+        EXPECT_EQ(NameOf(c->properties[r.index].declaration), r.name) << r.cls << " property " << r.index;
+    }
+}
+
+
+}  // namespace
 
 // ---- Output files of command-line modules ------------------------------------------------
 

@@ -1,4 +1,23 @@
-// Building a module class record, the way compiled module code does it.
+// Building a module class record, the way compiled module code does it:
+// one row per method, event handler and property, declared in one call.
+//
+//   ClassRecord* gCurveRail;
+//   ClassRecord* CurveRailClass() {
+//       if (gCurveRail) return gCurveRail;
+//       const orvane::MethodRow methods[] = {
+//           {0, orvane::Routine(&CurveRailGetRail), ORVANE_STR(kGetRailSignature)},
+//           {1, orvane::Routine(&CurveRailLength), ORVANE_STR(kLengthSignature)},
+//       };
+//       const orvane::PropertyRow properties[] = {{ORVANE_STR(kStartX), 140}};
+//       return orvane::DeclareClass(gCurveRail, {ORVANE_STR(kCurveRailName), ArcShapeClass(), 204, 2, 0, 1},
+//                                   methods, {}, properties);
+//   }
+//
+// Rows are built in code, never as constant data: the data block cannot hold
+// code addresses, so a routine's address goes through Routine().
+//
+// The single steps below it, as NewClass and SetMethod, serve what rows do
+// not (interfaces).
 //
 // Each class has a global record pointer (zero until first use) and a getter
 // that builds the record once:
@@ -84,18 +103,99 @@ inline void SetProperty(ClassRecord* c, int32_t k, StringValue* declaration, int
 }
 
 // Interface entry k: the interface class found by name and a new virtual
-// table of n entries, which the caller fills with SetVtableEntry.
+// table of n nil entries, which the caller fills with SetVtableEntry.
 inline MethodEntry* SetInterface(ClassRecord* c, int32_t k, StringValue* interfaceName,
                                  int32_t n) {
     InterfaceEntry& entry = ClassInterfaces(c)[k];
     entry.interfaceClass = RuntimeLookupClass(interfaceName);
     entry.methodCount = n;
     entry.vtable = RuntimeNewVtable(n);
+    // The runtime leaves the entries undefined: every one the class does
+    // not fill is nil rather than what the memory held before.
+    for (int32_t k = 0; k < n; ++k) entry.vtable[k] = MethodEntry{nullptr, nullptr};
     return entry.vtable;
 }
 
 inline void SetVtableEntry(MethodEntry* vtable, int32_t k, void* function, StringValue* signature) {
     SetEntry(vtable[k], function, signature);
+}
+
+// A routine's address, made in code: a row holding it is then built on the
+// stack rather than as constant data with a code address in it.
+template <class F>
+inline void* Routine(F* f) {
+    void* p = reinterpret_cast<void*>(f);
+    __asm__("" : "+r"(p));
+    return p;
+}
+
+// Method slot (counted behind the base's methods), routine, signature.
+struct MethodRow {
+    int32_t slot;
+    void* routine;
+    StringValue* signature;
+};
+
+// Event index in the intrinsic ancestor's table, handler, event name.
+struct EventRow {
+    int32_t index;
+    void* handler;
+    StringValue* name;
+};
+
+// A module field with the generic accessors: Name%type%, its offset.
+struct PropertyRow {
+    StringValue* declaration;
+    int32_t offset;
+};
+
+// Rows of one kind, from an array (or none).
+template <class Row>
+struct Rows {
+    const Row* first = nullptr;
+    int32_t count = 0;
+    Rows() = default;
+    template <size_t N>
+    Rows(const Row (&rows)[N]) : first(rows), count(int32_t(N)) {}
+};
+
+// A class's name, base, instance size (0: the base's), how many methods,
+// interfaces and properties it adds to the base's, and its finalizer.
+struct ClassShape {
+    StringValue* name;
+    ClassRecord* base;
+    int32_t instanceSize;
+    int32_t methods;
+    int32_t interfaces;
+    int32_t properties;
+    ObjectProc finalizer = nullptr;
+};
+
+// The class record from its rows; nil when the base is missing.
+inline ClassRecord* DeclareClass(ClassRecord*& global, const ClassShape& shape, Rows<MethodRow> methods,
+                                 Rows<EventRow> events = {}, Rows<PropertyRow> properties = {}) {
+    ClassRecord* b = shape.base;
+    if (!b) return nullptr;
+    ClassRecord* c = NewClass(global, b,
+                              {b->methodCount + shape.methods, b->interfaceCount + shape.interfaces, b->eventCount,
+                               b->staticMethodCount, b->propertyCount + shape.properties},
+                              shape.name, shape.instanceSize ? shape.instanceSize : b->instanceSize, nullptr,
+                              shape.finalizer);
+    for (int32_t i = 0; i < methods.count; ++i)
+        SetMethod(c, b->methodCount + methods.first[i].slot, methods.first[i].routine, methods.first[i].signature);
+    for (int32_t i = 0; i < events.count; ++i)
+        SetEvent(c, events.first[i].index, events.first[i].handler, events.first[i].name);
+    for (int32_t i = 0; i < properties.count; ++i)
+        SetProperty(c, b->propertyCount + i, properties.first[i].declaration, properties.first[i].offset, Generic(),
+                    Generic());
+    return c;
+}
+
+// Calls method k of the object's method table (counted from the table's
+// start) as a routine of (object, arguments...) giving R.
+template <class R, class... Arguments>
+inline R CallMethod(ObjectHeader* self, int32_t k, Arguments... arguments) {
+    return reinterpret_cast<R(__cdecl*)(ObjectHeader*, Arguments...)>(self->methodTable[k].function)(self, arguments...);
 }
 
 }  // namespace orvane

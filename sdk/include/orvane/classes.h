@@ -71,6 +71,42 @@ enum ControlProperty : uint16_t {
     kControlLockBottom = 22,
     kCanvasUseFocusRing = 29,
 };
+// Properties of the standard controls, by mass-setter index: behind
+// RectControl's 25, each class's own.
+enum ButtonProperty : uint16_t {  // PushButton and CheckBox
+    kButtonCaption = 25,
+    kCheckBoxValue = 26,
+    kButtonTextFont = 28,
+    kButtonTextSize = 29,
+};
+enum EditFieldProperty : uint16_t {
+    kEditText = 25,
+    kEditBorder = 27,
+    kEditBackColor = 34,
+    kEditScrollBarVertical = 36,
+    kEditScrollBar = 37,
+    kEditTextFont = 38,
+    kEditTextSize = 39,
+    kEditUseFocusRing = 59,
+};
+enum StaticTextProperty : uint16_t {
+    kStaticText = 25,
+    kStaticTextFont = 29,
+    kStaticTextSize = 30,
+    kStaticMultiLine = 34,
+};
+enum SliderProperty : uint16_t {
+    kSliderMinimum = 25,
+    kSliderValue = 26,
+    kSliderMaximum = 27,
+    kSliderLineStep = 28,
+    kSliderPageStep = 29,
+};
+// Events of the standard controls, behind RectControl's.
+enum StandardControlEvent : int32_t { kPushButtonAction = 7, kSliderValueChanged = 7 };
+// Selectors of scrollerPropGetter.
+enum ScrollerSelector : int32_t { kSliderValueSelector = 1 };
+
 // Selectors of ctlPosGetter.
 enum ControlPosition : int32_t { kCtlLeft = 0, kCtlTop = 1, kCtlWidth = 2, kCtlHeight = 3 };
 

@@ -102,3 +102,13 @@ inline StringValue* LinkedLiteral(StringValue* record) {
 
 // The StringValue* of a literal.
 #define ORVANE_STR(name) (::orvane::LinkedLiteral(&(name).value))
+
+// A literal made where it is used, as an expression: for rows of tables that
+// are built in code. Not in a template or an inline function: the compiler
+// gives their static locals a section of its own choosing, outside the
+// literal section, and the literal would never be linked.
+#define ORVANE_TEXT(text)                          \
+    ([]() -> StringValue* {                        \
+        ORVANE_LITERAL(orvane_text_, text);        \
+        return ORVANE_STR(orvane_text_);           \
+    }())

@@ -104,6 +104,89 @@ public:
     bool IsEmpty() const { return p_ == nullptr; }
 };
 
+// A block of working memory (RuntimeNewMemory), zeroed, given back when the
+// owner goes; nil when it could not be had.
+template <class T>
+class Memory {
+public:
+    explicit Memory(int32_t count)
+        : p_(count > 0 && count <= 0x7FFFFFFF / int32_t(sizeof(T))
+                 ? static_cast<T*>(RuntimeNewMemory(count * int32_t(sizeof(T))))
+                 : nullptr) {}
+    ~Memory() { RuntimeDisposeMemory(p_); }
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+
+    T* Get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    T& operator[](int32_t i) const { return p_[i]; }
+
+private:
+    T* p_;
+};
+
+// A growing array of plain values (copied bytewise) in working memory:
+// capacity doubles when full. Add gives false when no memory can be had.
+template <class T>
+class Array {
+public:
+    Array() = default;
+    ~Array() { RuntimeDisposeMemory(p_); }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+
+    bool Add(const T& v) {
+        if (count_ == capacity_ && !Grow()) return false;
+        p_[count_++] = v;
+        return true;
+    }
+    int32_t Count() const { return count_; }
+    T& operator[](int32_t i) const { return p_[i]; }
+    T* Get() const { return p_; }
+    void Clear() { count_ = 0; }
+
+private:
+    bool Grow() {
+        const int32_t capacity = capacity_ ? 2 * capacity_ : 16;
+        if (capacity > 0x7FFFFFFF / int32_t(sizeof(T)) / 2) return false;
+        T* grown = static_cast<T*>(RuntimeNewMemory(capacity * int32_t(sizeof(T))));
+        if (!grown) return false;
+        for (int32_t i = 0; i < count_; ++i) grown[i] = p_[i];
+        RuntimeDisposeMemory(p_);
+        p_ = grown;
+        capacity_ = capacity;
+        return true;
+    }
+
+    T* p_ = nullptr;
+    int32_t count_ = 0, capacity_ = 0;
+};
+
+// Strings held in order, one reference each.
+class TextList {
+public:
+    TextList() = default;
+    ~TextList() { Clear(); }
+    TextList(const TextList&) = delete;
+    TextList& operator=(const TextList&) = delete;
+
+    // Keeps a reference of its own (borrowed s); false when no memory can be had.
+    bool Add(StringValue* s) {
+        if (!items_.Add(s)) return false;
+        RuntimeLockString(s);
+        return true;
+    }
+    int32_t Count() const { return items_.Count(); }
+    StringValue* operator[](int32_t i) const { return items_[i]; }
+    void Clear() {
+        for (int32_t i = 0; i < items_.Count(); ++i) RuntimeUnlockString(items_[i]);
+        items_.Clear();
+    }
+
+private:
+    Array<StringValue*> items_;
+};
+
 inline Text Join(StringValue* a, StringValue* b) { return Text::Adopt(RuntimeAddString(a, b)); }
 
 }  // namespace orvane
