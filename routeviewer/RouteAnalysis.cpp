@@ -1,5 +1,8 @@
 #include "routeviewer/RouteAnalysis.h"
 
+#include "orvane/literal.h"
+#include "routeviewer/RouteLayouts.h"
+
 namespace route {
 
 namespace {
@@ -35,22 +38,71 @@ void RouteNormaliser::AddLine(StringValue* raw) {
     });
 }
 
-AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer) {
-    Object converter = ShiftJisToUtf8();
-    if (!file) return AnalysisOutcome::kNoFile;
-    Object stream = Object::Adopt(FolderItemOpenTextFile(file));
-    if (!stream) return AnalysisOutcome::kNotOpened;
-    RouteNormaliser normaliser;
-    int32_t number = 0;
+bool ReadConvertedLines(ObjectHeader* file, ObjectHeader* converter, orvane::TextList* lines) {
+    Object stream = Object::Adopt(file ? FolderItemOpenTextFile(file) : nullptr);
+    if (!stream) return false;
     do {
         Text raw = Text::Adopt(TextInputStreamReadLine(stream.Get(), nullptr));
-        Text line = Text::Adopt(textConverterConvert(converter.Get(), raw.Get()));
-        normaliser.AddLine(line.Get());
-        if (observer.see) observer.see(observer.context, line.Get(), ++number);
+        Text line = Text::Adopt(textConverterConvert(converter, raw.Get()));
+        lines->Add(line.Get());
         RuntimeBackgroundTask();
     } while (!TextInputStreamEOF(stream.Get(), 0));
     TextInputStreamClose(stream.Get());
-    *result = normaliser.Finish();
+    return true;
+}
+
+namespace {
+
+// Files named by $Include, beside the route file.
+struct BesideTheRoute {
+    Text folder;  // the route's folder with its trailing backslash
+    ObjectHeader* converter;
+
+    static bool Read(void* context, StringValue* name, orvane::TextList* lines) {
+        const BesideTheRoute* self = static_cast<const BesideTheRoute*>(context);
+        const Text path = Join(self->folder.Get(), name);
+        Object file = Object::Adopt(RuntimeGetFolderItem(path.Get()));
+        return file && ReadConvertedLines(file.Get(), self->converter, lines);
+    }
+};
+
+Text FolderOf(ObjectHeader* file) {
+    const Text path = Text::Adopt(fileAbsolutePathGetter(file, 0));
+    const TextView p(path);
+    int32_t slash = -1;
+    for (int32_t i = 0; i < p.Length(); ++i)
+        if (p[i] == '\\' || p[i] == '/') slash = i;
+    return p.Before(slash + 1).ToText();
+}
+
+}  // namespace
+
+AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer, RouteLayout layout) {
+    Object converter = ShiftJisToUtf8();
+    if (!file) return AnalysisOutcome::kNoFile;
+    orvane::TextList lines;
+    if (!ReadConvertedLines(file, converter.Get(), &lines)) return AnalysisOutcome::kNotOpened;
+    if (layout == RouteLayout::kAuto) {
+        const Text name = Text::Adopt(fileAbsolutePathGetter(file, 0));
+        layout = DetectLayout(name.Get(), lines);
+    }
+    if (layout == RouteLayout::kCsv) {
+        BesideTheRoute beside{FolderOf(file), converter.Get()};
+        IncludeReader includes;
+        includes.read = &BesideTheRoute::Read;
+        includes.context = &beside;
+        *result = ReadCsvLayout(lines, includes, observer);
+    } else if (layout == RouteLayout::kRw) {
+        *result = ReadRwLayout(lines, observer);
+    } else {
+        RouteNormaliser normaliser;
+        for (int32_t i = 0; i < lines.Count(); ++i) {
+            normaliser.AddLine(lines[i]);
+            if (observer.see) observer.see(observer.context, lines[i], i + 1, nullptr);
+            RuntimeBackgroundTask();
+        }
+        *result = normaliser.Finish();
+    }
     return AnalysisOutcome::kDone;
 }
 

@@ -21,15 +21,25 @@ private:
 
 enum class AnalysisOutcome { kDone, kNoFile, kNotOpened };
 
-// Sees every converted file line with its 1-based number (for summaries).
+// Sees every line the analysis reads with its 1-based number in its file
+// (for summaries): the converted file lines as they are, or in the
+// simulator's layouts each statement kept as "distance,statement", with the
+// name of the included file it came from (nil for the route file).
 struct LineObserver {
-    void (*see)(void* context, StringValue* line, int32_t number) = nullptr;
+    void (*see)(void* context, StringValue* line, int32_t number, StringValue* file) = nullptr;
     void* context = nullptr;
 };
 
-// Reads the Shift_JIS file (a FolderItem) and gives its normalised text in
-// *result; on failure *result is left as it was.
-AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer = LineObserver());
+enum class RouteLayout : int32_t;
+
+// Reads the Shift_JIS file (a FolderItem) in its layout (detected for
+// kAuto, see RouteLayouts.h) and gives its normalised text in *result; on
+// failure *result is left as it was.
+AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer = LineObserver(),
+                                 RouteLayout layout = RouteLayout(0));
+
+// The converted lines of a text file; false when it cannot be opened.
+bool ReadConvertedLines(ObjectHeader* file, ObjectHeader* converter, orvane::TextList* lines);
 
 // The converter from Shift_JIS to UTF-8, one reference.
 Object ShiftJisToUtf8();

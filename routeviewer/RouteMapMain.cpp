@@ -35,6 +35,8 @@ ORVANE_LITERAL(kHelp,
     "  --freeobj           crosses for lineside objects\n"
     "  --profile FILE.bmp  also write the gradient profile\n"
     "  --report            print a summary of the route on standard output\n"
+    "  --layout L          how the route file is written: auto (default: from its name and lines),\n"
+    "                      lines (distance,statement,...), csv (the simulator's own layout), rw\n"
     "  --help              this text\n"
     "Exit codes: 0 done, 2 bad arguments, 3 route file missing or unreadable,\n"
     "4 image not writable. Nothing is written on failure.\n");
@@ -98,7 +100,8 @@ int32_t Run() {
     Text data;
     RouteSurvey survey;  // for the report and the profile
     const bool surveyed = options.report || options.profilePath;
-    if (AnalyzeRouteFile(file.Get(), &data, surveyed ? survey.Observer() : LineObserver()) != AnalysisOutcome::kDone)
+    if (AnalyzeRouteFile(file.Get(), &data, surveyed ? survey.Observer() : LineObserver(), options.layout) !=
+        AnalysisOutcome::kDone)
         return Fail(kExitNoRoute, ORVANE_STR(kNoRoute), options.routePath);
 
     // The canvas, whose Graphics measures labels and receives the map.

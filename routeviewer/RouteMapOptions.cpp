@@ -20,6 +20,7 @@ ORVANE_ASCII_LITERAL(kFreeObj, "--freeobj");
 ORVANE_ASCII_LITERAL(kProfile, "--profile");
 ORVANE_ASCII_LITERAL(kReport, "--report");
 ORVANE_ASCII_LITERAL(kHelp, "--help");
+ORVANE_ASCII_LITERAL(kLayout, "--layout");
 ORVANE_LITERAL(kTooMany, "too many arguments");
 ORVANE_LITERAL(kUnknown, "unknown option: ");
 ORVANE_LITERAL(kNeedsValue, "a value is missing after ");
@@ -29,6 +30,7 @@ ORVANE_LITERAL(kBadNumber, "a number is wanted, not: ");
 ORVANE_LITERAL(kMissingPaths, "a route file and an output image are needed");
 ORVANE_LITERAL(kExtra, "one route file and one output image only; unexpected: ");
 ORVANE_LITERAL(kEmptyPath, "an empty path was given");
+ORVANE_LITERAL(kBadLayout, "--layout wants auto, lines, csv or rw, not: ");
 
 // Byte-exact equality through the runtime (literal records are read by the
 // runtime only).
@@ -91,6 +93,17 @@ bool Refuse(Text* problem, StringValue* a, StringValue* b = nullptr) {
     return false;
 }
 
+// auto, lines, csv or rw, in any case.
+bool ParseLayout(StringValue* v, RouteLayout* layout) {
+    StringValue* const names[] = {ORVANE_TEXT("auto"), ORVANE_TEXT("lines"), ORVANE_TEXT("csv"), ORVANE_TEXT("rw")};
+    for (int32_t i = 0; i < 4; ++i)
+        if (v && RuntimeStringCompare(v, names[i]) == 0) {
+            *layout = RouteLayout(i);
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem) {
@@ -119,7 +132,7 @@ bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem)
         if (Same(a, ORVANE_STR(kReport))) { o->report = true; continue; }
         const bool takesValue = Same(a, ORVANE_STR(kSize)) || Same(a, ORVANE_STR(kScale)) ||
                                 Same(a, ORVANE_STR(kStart)) || Same(a, ORVANE_STR(kAngle)) ||
-                                Same(a, ORVANE_STR(kProfile));
+                                Same(a, ORVANE_STR(kProfile)) || Same(a, ORVANE_STR(kLayout));
         if (!takesValue) return Refuse(problem, ORVANE_STR(kUnknown), a);
         if (i + 1 >= args.Count()) return Refuse(problem, ORVANE_STR(kNeedsValue), a);
         StringValue* v = args.At(++i);
@@ -128,6 +141,8 @@ bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem)
         } else if (Same(a, ORVANE_STR(kScale))) {
             if (!v || !ParseInteger(v->text + 1, v->length, -200, 50, &o->walk.scaleValue))
                 return Refuse(problem, ORVANE_STR(kBadScale), v);
+        } else if (Same(a, ORVANE_STR(kLayout))) {
+            if (!ParseLayout(v, &o->layout)) return Refuse(problem, ORVANE_STR(kBadLayout), v);
         } else if (Same(a, ORVANE_STR(kProfile))) {
             if (!v) return Refuse(problem, ORVANE_STR(kEmptyPath));
             o->profilePath = v;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "routeviewer/CommandArguments.h"
+#include "routeviewer/RouteLayouts.h"
 #include "routeviewer/RouteWalk.h"
 
 namespace route {
@@ -23,6 +24,7 @@ struct MapOptions {
     StringValue* profilePath = nullptr;
     int32_t width = 656, height = 465;
     WalkInputs walk;  // startDistanceText and startDirectionText borrowed
+    RouteLayout layout = RouteLayout::kAuto;  // how the route file is read
     bool report = false;
     bool help = false;
 };

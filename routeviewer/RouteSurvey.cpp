@@ -27,7 +27,7 @@ ORVANE_LITERAL(kSteepestLine, "steepest gradient: {} per mille\n");
 ORVANE_LITERAL(kNoGradientLine, "steepest gradient: none\n");
 ORVANE_LITERAL(kSuspiciousLine, "suspicious lines: {}\n");
 
-void SurveyLine(void* context, StringValue* line, int32_t number) {
+void SurveyLine(void* context, StringValue* line, int32_t number, StringValue*) {
     static_cast<RouteSurvey*>(context)->AddLine(line, number);
 }
 

@@ -352,6 +352,40 @@ TEST_F(RouteMap, EverySampleRouteGivesAMap) {
     }
 }
 
+// The same line written in each layout route files use: the simulator's CSV
+// layout with statements on lines of their own, the same with an included
+// file, and an RW file all draw the map of the published layout, pixel for
+// pixel below the file's path, at two settings.
+TEST_F(RouteMap, EveryLayoutOfTheSameRouteDrawsTheSameMap) {
+    const std::vector<std::vector<std::wstring>> settings = {{L"--freeobj"}, {L"--scale", L"-60", L"--angle", L"30"}};
+    for (const auto& options : settings) {
+        const Bmp want = Map(options, "sakuragawa.csv");
+        ASSERT_GT(want.Count(40, 100, 600, 400, kOrange), 20);
+        ASSERT_GT(want.Count(40, 100, 600, 400, kGreen), 10);
+        for (const char* sample : {"sakuragawa_track.csv", "sakuragawa_include.csv", "sakuragawa.rw"}) {
+            SCOPED_TRACE(sample);
+            const Bmp got = Map(options, sample);
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            int differing = 0;
+            for (int y = 20; y < want.height; ++y)
+                for (int x = 0; x < want.width; ++x) differing += got.At(x, y) != want.At(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    // A reading forced on a file: read as the published layout, the
+    // statements on lines of their own are lost (two of the four stations
+    // stand behind a distance); the published sample read as the simulator's
+    // layout keeps nothing (its statements have no "With Track").
+    auto green = [](const Bmp& b) { return b.Count(0, 20, b.width, b.height, kGreen); };
+    const Bmp automatic = Map({L"--layout", L"auto"}, "sakuragawa_track.csv");
+    const Bmp lines = Map({L"--layout", L"lines"}, "sakuragawa_track.csv");
+    EXPECT_GT(green(lines), 10);
+    EXPECT_LT(green(lines), green(automatic) * 3 / 4);
+    const Bmp csv = Map({L"--layout", L"CSV"}, "sakuragawa.csv");
+    EXPECT_EQ(green(csv), 0);
+}
+
 // ---- Failures -------------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -372,6 +406,7 @@ TEST_F(RouteMap, EveryFailureHasItsExitCodeAndMessageAndWritesNothing) {
         {"bad size", {L"%R", L"%O", L"--size", L"0x10"}, 2, "OrvaneRouteMap: --size wants WIDTHxHEIGHT, each 1 to 8192, not: 0x10\n"},
         {"size without x", {L"%R", L"%O", L"--size", L"656"}, 2, "OrvaneRouteMap: --size wants WIDTHxHEIGHT, each 1 to 8192, not: 656\n"},
         {"start not a number", {L"%R", L"%O", L"--start", L"abc"}, 2, "OrvaneRouteMap: a number is wanted, not: abc\n"},
+        {"unknown layout", {L"%R", L"%O", L"--layout", L"xml"}, 2, "OrvaneRouteMap: --layout wants auto, lines, csv or rw, not: xml\n"},
         {"empty route path", {L"", L"%O"}, 2, "OrvaneRouteMap: an empty path was given\n"},
         {"missing route", {L"no such route.csv", L"%O"}, 3, "OrvaneRouteMap: cannot read the route file: no such route.csv\n"},
         {"route is a folder", {L".", L"%O"}, 3, "OrvaneRouteMap: cannot read the route file: .\n"},
@@ -397,7 +432,7 @@ TEST_F(RouteMap, HelpListsEveryOption) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
     for (const char* option : {"--size", "--scale", "--start", "--angle", "--no-curve", "--no-pitch", "--no-limit",
-                               "--no-sta", "--freeobj", "--profile", "--report", "--help"})
+                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--help"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

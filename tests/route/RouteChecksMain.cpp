@@ -22,6 +22,7 @@ int32_t Run() {
 
     GeometryChecks();
     NormaliseChecks();
+    LayoutChecks();
     WalkChecks(measure.Get());
     ScaleBarChecks();
     ReferenceChecks(measure.Get(), args.At(0));

@@ -1,0 +1,132 @@
+// The layouts route files are written in: which one a file is taken for,
+// and the normalised text each gives, as a table of files and tricky lines.
+#include "routeviewer/RouteLayouts.h"
+#include "tests/route/RouteCheck.h"
+#include "tests/route/RouteChecks.h"
+
+namespace {
+
+using orvane::Text;
+using orvane::TextList;
+using orvane::TextView;
+
+// The lines of text (separated by LF) as the analysis reads them.
+void LinesOf(StringValue* text, TextList* lines) {
+    const TextView t(text);
+    for (int32_t start = 0;;) {
+        const int32_t lf = t.Find('\n', start);
+        const Text line = t.Sub(start, (lf >= 0 ? lf : t.Length()) - start).ToText();
+        lines->Add(line.Get());
+        if (lf < 0) break;
+        start = lf + 1;
+    }
+}
+
+// Included files of the table: "part.csv" and "self.csv" (which includes
+// itself); any other name cannot be read.
+bool ReadIncluded(void*, StringValue* name, TextList* lines) {
+    const TextView n(name);
+    if (n.FindCaseless(TextView(L("part.csv"))) == 0) {
+        LinesOf(L("0\n.Sta Inc;\n50, .Curve 300;0"), lines);
+        return true;
+    }
+    if (n.FindCaseless(TextView(L("self.csv"))) == 0) {
+        LinesOf(L("With Track\n.Sta Again;\n$Include(self.csv)"), lines);
+        return true;
+    }
+    return false;
+}
+
+// What the observer saw, one "line N in FILE: TEXT" per statement.
+void Saw(void* context, StringValue* line, int32_t number, StringValue* file) {
+    orvane::TextBuilder* seen = static_cast<orvane::TextBuilder*>(context);
+    seen->Format(L("{} {}: {}\n"), number, file ? file : L("-"), line);
+}
+
+enum Layout : int32_t { kLines = int32_t(route::RouteLayout::kLines), kCsv, kRw };
+
+struct Row {
+    StringValue* name;
+    StringValue* fileName;
+    StringValue* file;
+    int32_t layout;    // the layout the file is taken for
+    StringValue* want; // the normalised text
+};
+
+void LayoutCase(const Row& r) {
+    check::Section(orvane::Join(L("layout: "), r.name).Release());
+    TextList lines;
+    LinesOf(r.file, &lines);
+    const route::RouteLayout layout = route::DetectLayout(r.fileName, lines);
+    check::Equal(int32_t(layout), r.layout, L("layout taken"));
+    route::IncludeReader includes;
+    includes.read = &ReadIncluded;
+    Text got;
+    if (layout == route::RouteLayout::kCsv) {
+        got = route::ReadCsvLayout(lines, includes, route::LineObserver());
+    } else if (layout == route::RouteLayout::kRw) {
+        got = route::ReadRwLayout(lines, route::LineObserver());
+    } else {
+        route::RouteNormaliser n;
+        for (int32_t i = 0; i < lines.Count(); ++i) n.AddLine(lines[i]);
+        got = n.Finish();
+    }
+    check::SameText(got.Get(), r.want, L("normalised text"));
+}
+
+}  // namespace
+
+void LayoutChecks() {
+    const Row rows[] = {
+        {L("the published layout stays as it is"), L("a.csv"), L("1000,.curve 600;0,.pitch 5\n,.sta 駅;\nabc,.limit 80"),
+         kLines, L("1000,.curve 600;0\r\n1000,.pitch 5\r\n1000,.sta 駅;\r\n1000,.limit 80\r\n")},
+        {L("positions alone, statements on their own lines"), L("a.csv"),
+         L("With Track\n0\n.Curve 600;0\n100\n.Sta A;"), kCsv, L("0,Track.Curve 600;0\r\n100,Track.Sta A;\r\n")},
+        {L("a position with a point and nothing behind it"), L("a.csv"), L("With Track\n8400.\n.Limit 80"), kCsv,
+         L("8400,Track.Limit 80\r\n")},
+        {L("a line that begins with a comma"), L("a.csv"), L("With Track\n,.freeobj 0;1;3"), kCsv,
+         L("0,Track.freeobj 0;1;3\r\n")},
+        {L("empty expressions and blanks"), L("a.csv"), L("With Track\n  200 ,,, .Pitch 5 ,,\t"), kCsv,
+         L("200,Track.Pitch 5\r\n")},
+        {L("comments inside a line"), L("a.csv"), L("With Track\n300, ;.Sta Hidden, .Sta Shown;\n; .Sta Gone"), kCsv,
+         L("300,Track.Sta Shown;\r\n")},
+        {L("$Chr stands for its character after the split"), L("a.csv"), L("With Track\n400, .Sta A$Chr(44)B;"),
+         kCsv, L("400,Track.Sta A,B;\r\n")},
+        {L("With switches namespaces: a Structure.FreeObj is not a lineside object"), L("a.csv"),
+         L("With Structure\n.FreeObj 0;pole.x\nWITH track\n500\n.FreeObj 0;0;1\nTrain.Timetable x"), kCsv,
+         L("500,track.FreeObj 0;0;1\r\n")},
+        {L("an include with an offset"), L("a.csv"), L("With Track\n$Include(part.csv:1000)\n.Sta Back;"), kCsv,
+         L("1000,Track.Sta Inc;\r\n1050,Track.Curve 300;0\r\n1050,Track.Sta Back;\r\n")},
+        {L("a file that includes itself ends; one that cannot be read is left out"), L("a.csv"),
+         L("With Track\n$Include(self.csv)\n$Include(missing.csv)"), kCsv,
+         L("0,Track.Sta Again;\r\n0,Track.Sta Again;\r\n0,Track.Sta Again;\r\n0,Track.Sta Again;\r\n"
+           "0,Track.Sta Again;\r\n0,Track.Sta Again;\r\n0,Track.Sta Again;\r\n0,Track.Sta Again;\r\n")},
+        {L("positions out of order are read in the order of their positions"), L("a.csv"),
+         L("With Track\n200\n.Sta B;\n100\n.Sta A;\n200,.Sta C;"), kCsv,
+         L("100,Track.Sta A;\r\n200,Track.Sta B;\r\n200,Track.Sta C;\r\n")},
+        {L("the call form of a statement"), L("a.csv"), L("With Track\nTrack.Curve(600;0)\n10,Track.Sta(Foo (East);1)"), kCsv,
+         L("0,Track.Curve 600;0\r\n10,Track.Sta Foo (East);1\r\n")},
+        {L("a .rw file"), L("line.RW"),
+         L("[Railway]\n0 @Curve(600, 0) @Station(Foo (East), 1, 2) ; @Pitch(9)\n100 @Pitch(5) @Marker(x)\n"
+           "@Limit(80)\n[Signal]\n200 @Curve(1, 1)"),
+         kRw, L("0,Track.Curve 600;0\r\n0,Track.Sta Foo (East);1;2\r\n100,Track.Pitch 5\r\n100,Track.Limit 80\r\n")},
+        {L("a [Railway] section makes an rw file whatever its name"), L("line.txt"),
+         L("; routes\n [railway] \n50 @Sta(X)"), kRw, L("50,Track.Sta X\r\n")},
+    };
+    for (const Row& r : rows) LayoutCase(r);
+
+    // The observer sees each statement kept with its line and file.
+    check::Section(L("layout: lines and files of the statements"));
+    TextList lines;
+    LinesOf(L("With Track\n$Include(part.csv:10)\n20\n.Sta Main;"), &lines);
+    route::IncludeReader includes;
+    includes.read = &ReadIncluded;
+    orvane::TextBuilder seen;
+    route::LineObserver observer;
+    observer.see = &Saw;
+    observer.context = &seen;
+    Text text = route::ReadCsvLayout(lines, includes, observer);
+    Text got = seen.Finish();
+    check::SameText(got.Get(), L("2 part.csv: 10,Track.Sta Inc;\n4 -: 20,Track.Sta Main;\n3 part.csv: 60,Track.Curve 300;0\n"),
+                    L("lines seen"));
+}
