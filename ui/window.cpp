@@ -30,7 +30,7 @@
 #include "ui/MouseDispatch.h"
 #include "ui/NilArgument.h"
 #include "ui/RuntimePalette.h"
-#include "ui/ScreenCache.h"
+#include "ui/Screen.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowControls.h"
@@ -286,7 +286,7 @@ LRESULT RealizeWindowPalette(HWND handle) {
 }
 
 // The display changed: the screens are asked for again when next needed.
-void DisplayChanged() { ReleaseCachedScreens(); }
+void DisplayChanged() { ReleaseScreens(); }
 
 // The system asks whether the session may end: it may when the application
 // would quit, that is when no window refuses to close. Every top-level
