@@ -356,6 +356,14 @@ int32_t DrawingContextTextHeight(DrawingContext* dc) {
 
 // ---- Copies -----------------------------------------------------------------------------
 
+void DrawingContextCopyFromDevice(DrawingContext* dc, HDC source, int32_t sx, int32_t sy, int32_t width,
+                                  int32_t height, int32_t x, int32_t y) {
+    HDC hdc = DrawingContextMakeCurrent(dc);
+    if (!hdc || !source || width < 1 || height < 1) return;
+    BitBlt(hdc, DeviceX(dc, x), DeviceY(dc, y), width, height, source, sx, sy, SRCCOPY);
+    dc->drawnOn = true;
+}
+
 void DrawingContextCopyPixels(DrawingContext* dc, const PixelMap& src, const PixelMap* mask, int32_t sx, int32_t sy,
                               int32_t sw, int32_t sh, int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
     HDC hdc = DrawingContextMakeCurrent(dc);

@@ -77,6 +77,10 @@ int32_t DrawingContextHeight(DrawingContext* dc);
 // A device coordinate from a double: NaN gives 0, the rest is truncated
 // toward zero inside the range GDI accepts.
 int32_t DeviceCoordinate(double value);
+// 1:1 copy of the box (sx, sy, width, height) of another device context
+// (a window's) to (x, y) in Graphics coordinates.
+void DrawingContextCopyFromDevice(DrawingContext* dc, HDC source, int32_t sx, int32_t sy, int32_t width,
+                                  int32_t height, int32_t x, int32_t y);
 // Scaled copy of src's box (sx, sy, sw, sh) onto the device rectangle
 // (dx, dy, dw, dh); through mask when given (white = transparent, as a
 // picture's mask).

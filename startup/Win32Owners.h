@@ -1,6 +1,7 @@
 // Owners of everything the runtime must give back to the system: GDI objects,
 // device contexts and objects selected into them, kernel handles (files,
-// mutexes), find handles, modules, COM initialisation and COM pointers, shell
+// mutexes), find handles, modules, global memory and its lock, the opened
+// clipboard, COM initialisation and COM pointers, shell
 // item lists. Each owner is movable and never copyable; a moved-from owner is
 // empty. Header only, and a leaf: it uses nothing of the runtime.
 #pragma once
@@ -93,6 +94,15 @@ struct WindowTraits {
     static void Free(HWND h) { DestroyWindow(h); }
 };
 
+// Movable global memory (GlobalAlloc); GlobalFree. Memory handed to the
+// system (SetClipboardData) is Released, since the system then frees it.
+struct GlobalMemoryTraits {
+    using Handle = HGLOBAL;
+    static HGLOBAL Empty() { return nullptr; }
+    static bool IsValid(HGLOBAL h) { return h != nullptr; }
+    static void Free(HGLOBAL h) { GlobalFree(h); }
+};
+
 // A pen, brush, font, bitmap or region; DeleteObject.
 template <typename H>
 using GdiHandle = UniqueHandle<GdiObjectTraits<H>>;
@@ -106,6 +116,43 @@ using FindHandle = UniqueHandle<FindHandleTraits>;
 using ModuleHandle = UniqueHandle<ModuleTraits>;
 // A window the runtime created; DestroyWindow.
 using WindowHandle = UniqueHandle<WindowTraits>;
+// Global memory; GlobalFree.
+using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
+
+// The bytes of global memory, locked (GlobalLock) while the owner lives.
+class GlobalLockedBytes {
+public:
+    explicit GlobalLockedBytes(HGLOBAL memory)
+        : memory_(memory), bytes_(memory ? GlobalLock(memory) : nullptr) {}
+    ~GlobalLockedBytes() {
+        if (bytes_) GlobalUnlock(memory_);
+    }
+    GlobalLockedBytes(const GlobalLockedBytes&) = delete;
+    GlobalLockedBytes& operator=(const GlobalLockedBytes&) = delete;
+    void* Get() const { return bytes_; }
+    // The size of the block; 0 when it could not be locked.
+    SIZE_T Size() const { return bytes_ ? GlobalSize(memory_) : 0; }
+
+private:
+    HGLOBAL memory_;
+    void* bytes_;
+};
+
+// The system clipboard, opened for a window (OpenClipboard) while the owner
+// lives and closed after; Opened() is false when another program held it.
+class OpenedClipboard {
+public:
+    explicit OpenedClipboard(HWND owner) : opened_(OpenClipboard(owner) != FALSE) {}
+    ~OpenedClipboard() {
+        if (opened_) CloseClipboard();
+    }
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+    bool Opened() const { return opened_; }
+
+private:
+    bool opened_;
+};
 
 // ---- Device contexts ------------------------------------------------------------------
 

@@ -286,7 +286,8 @@ extern "C" double StringVal(StringValue* s) {
     if (!s) return 0;
     StringHandle h = StringHandle::Borrow(s);
     if ((h.Encoding() & 0x100u) && h.Encoding() != kEncodingUTF8) {
-        // TODO(converters): unknown-tagged text reads 0 until the converters are installed.
+        // UTF-16 and unknown-tagged text are read in their UTF-8 form, which the
+        // string converter start-up installs makes; text that gives none reads 0.
         h = h.ToUtf8();
         if (h.IsEmpty()) return 0;
     }

@@ -645,6 +645,35 @@ TEST_F(ControlsTest, TheBackdropIsCutToTheCanvasAndLeavesTheRestToPaint) {
     }
 }
 
+// Window.DrawInto copies the canvases' panes with the window: what each
+// canvas painted is in the copy where it is on the screen.
+TEST_F(ControlsTest, DrawIntoCopiesTheCanvasesWithTheWindow) {
+    CanvasSetup a = At(20, 30, 60, 40), b = At(150, 100, 80, 50);
+    a.paintRect[2] = 60, a.paintRect[3] = 40;  // all blue
+    b.paintRect[0] = 10, b.paintRect[1] = 5, b.paintRect[2] = 20, b.paintRect[3] = 10;
+    ObjectHandle w = OpenWindow({{"Left", a}, {"Right", b}});
+    ASSERT_TRUE(RunUntil([] { return gPaintClip.count("Left") != 0 && gPaintClip.count("Right") != 0; }));
+    RunIterations(3);
+    GdiFlush();
+    HWND h = Handle(w);
+    ObjectHandle picture = ObjectHandle::Adopt(newPicture(400, 300, 32));
+    ObjectHandle g = ObjectHandle::Adopt(pictureGraphicsGetter(picture.Get(), 0));
+    CallThroughRow<void>(w.Get(), "DrawInto%%o<Window>o<Graphics>ii", g.Get(), 0, 0);
+    struct Probe {
+        int x, y;
+        bool blue;
+    } probes[] = {{20, 30, true},  {79, 69, true},  {80, 50, false},  {19, 50, false}, {160, 105, true},
+                  {179, 114, true}, {180, 105, false}, {155, 120, false}, {10, 10, false}};
+    for (const Probe& p : probes) {
+        const COLORREF screen = ScreenPixel(h, p.x, p.y);
+        EXPECT_EQ(screen == RGB(0, 0, 255), p.blue) << p.x << "," << p.y << " on the screen";
+        EXPECT_EQ(graphicsPixelGetter(g.Get(), p.x, p.y) & 0xFFFFFF,
+                  ((screen & 0xFF) << 16) | (screen & 0xFF00) | ((screen >> 16) & 0xFF))
+            << p.x << "," << p.y << " in the copy";
+    }
+    RuntimeCloseWindow(w.Get());
+}
+
 TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     CanvasSetup a = At(10, 10, 50, 50), b = At(100, 10, 50, 50), c = At(200, 10, 50, 50);
     a.acceptFocus = b.acceptFocus = true;  // c does not take the focus

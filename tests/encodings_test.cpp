@@ -806,3 +806,20 @@ TEST_F(Encodings, EachEndOfLineObjectIsNew) {
 }
 
 }  // namespace
+
+// Val reads UTF-16 and unknown-tagged text through the converters start-up
+// installs: the text's UTF-8 form is what is read.
+TEST_F(Encodings, ValReadsUtf16AndUnknownTaggedTextThroughTheConverters) {
+    struct Case {
+        StringHandle s;
+        double value;
+    } cases[] = {
+        {Make("42", kEncodingUnknown), 42},
+        {Make("  -12.5e1x", kEncodingUnknown), -125},
+        {Make("&h1F", kEncodingUnknown), 31},
+        {Wide(u"3.25"), 3.25},
+        {Wide(u"&b101"), 5},
+        {Make("\x82\x50", kEncodingUnknown), 0},  // not a number in any code page
+    };
+    for (Case& c : cases) EXPECT_DOUBLE_EQ(StringVal(c.s.Get()), c.value) << Bytes(c.s);
+}

@@ -235,27 +235,6 @@ HMENU SubmenuAt(HMENU menu, int position) { return GetSubMenu(menu, position); }
 int32_t IdOf(ObjectHeader* item) { return ImpOf(item)->commandId; }
 bool Grayed(HMENU menu, int position) { return (GetMenuState(menu, UINT(position), MF_BYPOSITION) & MF_GRAYED) != 0; }
 
-// The classes of the exceptions raised while one exists.
-class RaisedExceptions {
-public:
-    RaisedExceptions() : previous_(SetRaiseHook(Record)), previousUnhandled_(SetUnhandledExceptionHook(Ignore)) {
-        current_ = this;
-    }
-    ~RaisedExceptions() {
-        SetRaiseHook(previous_);
-        SetUnhandledExceptionHook(previousUnhandled_);
-        current_ = nullptr;
-    }
-    std::vector<std::string> names;
-
-private:
-    static void Record(ObjectHeader* e) { current_->names.push_back(StringText(e->classPtr->name)); }
-    static void Ignore(ObjectHeader*) {}
-    static RaisedExceptions* current_;
-    ExceptionHook previous_;
-    ExceptionHook previousUnhandled_;
-};
-RaisedExceptions* RaisedExceptions::current_ = nullptr;
 
 class MenuTest : public ::testing::Test {
 protected:

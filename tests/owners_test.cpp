@@ -132,6 +132,54 @@ TEST(Win32Owners, FindHandleStartsEmptyAndMoves) {
     EXPECT_TRUE(FindNextFileA(moved.Get(), &data));
 }
 
+TEST(Win32Owners, GlobalMemoryFreesOnceAndReleaseHandsItOver) {
+    HGLOBAL raw;
+    {
+        GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, 64));
+        raw = memory.Get();
+        ASSERT_NE(raw, nullptr);
+        EXPECT_NE(GlobalFlags(raw), UINT(GMEM_INVALID_HANDLE));
+        GlobalMemory moved(std::move(memory));
+        EXPECT_FALSE(memory.IsValid());
+        EXPECT_NE(GlobalFlags(raw), UINT(GMEM_INVALID_HANDLE)) << "a move does not free";
+    }
+    EXPECT_EQ(GlobalFlags(raw), UINT(GMEM_INVALID_HANDLE)) << "the owner freed it";
+    HGLOBAL kept;
+    {
+        GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, 16));
+        kept = memory.Release();
+        EXPECT_FALSE(memory.IsValid());
+    }
+    EXPECT_NE(GlobalFlags(kept), UINT(GMEM_INVALID_HANDLE)) << "released: the caller frees it";
+    GlobalFree(kept);
+}
+
+TEST(Win32Owners, GlobalLockedBytesUnlocksOnce) {
+    GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, 32));
+    {
+        GlobalLockedBytes bytes(memory.Get());
+        ASSERT_NE(bytes.Get(), nullptr);
+        EXPECT_GE(bytes.Size(), SIZE_T(32));
+        EXPECT_EQ(GlobalFlags(memory.Get()) & GMEM_LOCKCOUNT, 1u);
+    }
+    EXPECT_EQ(GlobalFlags(memory.Get()) & GMEM_LOCKCOUNT, 0u);
+    GlobalLockedBytes none(nullptr);
+    EXPECT_EQ(none.Get(), nullptr);
+    EXPECT_EQ(none.Size(), SIZE_T(0));
+}
+
+TEST(Win32Owners, OpenedClipboardClosesWhatItOpened) {
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    {
+        OpenedClipboard clipboard(owner);
+        ASSERT_TRUE(clipboard.Opened());
+        EXPECT_EQ(GetOpenClipboardWindow(), owner);
+    }
+    EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+    DestroyWindow(owner);
+}
+
 TEST(Win32Owners, ModuleHandleFreesTheLibrary) {
     const char* name = "msimg32.dll";
     if (GetModuleHandleA(name)) GTEST_SKIP() << name << " is loaded by something else";

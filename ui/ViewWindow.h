@@ -25,6 +25,7 @@ struct ViewWindow {
     bool ownBackground = false;      // backColor replaces the button face
     COLORREF backColor = RGB(255, 255, 255);
     ObjectHeader* backdrop = nullptr;  // Picture drawn before Paint; borrowed from the window object
+    ObjectHeader* graphics = nullptr;  // the Graphics of the property Graphics, one reference; made on first use
     bool inSizeMove = false;           // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
     bool resizedOwed = false;          // a Resized to raise when the drag ends
     bool pendingGeometry = false;      // a programmatic move or resize for the next iteration

@@ -30,9 +30,10 @@
 #include "ui/MouseDispatch.h"
 #include "ui/NilArgument.h"
 #include "ui/RuntimePalette.h"
-#include "ui/ScreenCache.h"
+#include "ui/Screen.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
+#include "ui/WindowDrawing.h"
 #include "ui/WindowControls.h"
 #include "ui/WindowEvents.h"
 #include "ui/WindowFrames.h"
@@ -194,6 +195,7 @@ void FinishClose(ViewWindow* view) {
         delete handlers;
     }
     DestroyWindowPanes(view);
+    ForgetWindowGraphics(view);
     if (StringMap* controls = w->controls)
         controls->ForEach([](StringValue*, void* value) {
             auto* object = static_cast<ObjectHeader*>(value);
@@ -286,7 +288,7 @@ LRESULT RealizeWindowPalette(HWND handle) {
 }
 
 // The display changed: the screens are asked for again when next needed.
-void DisplayChanged() { ReleaseCachedScreens(); }
+void DisplayChanged() { ReleaseScreens(); }
 
 // The system asks whether the session may end: it may when the application
 // would quit, that is when no window refuses to close. Every top-level
@@ -951,7 +953,7 @@ PropertyRow kWindowProperties[] = {
     BOOL_FIELD("LiveResize", liveResize),
     {0, "Backdrop", &kPictureType.header, nullptr, "objGetter", Fn(&windowBackdropSetter), "windowBackdropSetter",
      FIELD_AT(backdrop)},
-    {0, "Graphics", &kGraphicsType.header, nullptr, nullptr, nullptr, nullptr, 0},
+    {0, "Graphics", &kGraphicsType.header, Fn(&windowGraphicsGetter), "windowGraphicsGetter", nullptr, nullptr, 0},
     {0, "HasBackColor", &kBooleanType, nullptr, "boolGetter", Fn(&windowBackColorSetter), "windowBackColorSetter",
      FIELD_AT(hasBackColor)},
     {0, "BackColor", &kColorType, nullptr, "intGetter", Fn(&windowBackColorSetter), "windowBackColorSetter",
@@ -1016,7 +1018,7 @@ MethodRow kWindowMethods[] = {
     METHOD("Control", kNameParams, 1, Fn(&RuntimeControlReference), "RuntimeControlReference"),
     METHOD("Control", kNameIndexParams, 2, Fn(&RuntimeControlArrayItemReference), "RuntimeControlArrayItemReference"),
     METHOD("SetFocus", nullptr, 0, Fn(&WindowSetFocus), "WindowSetFocus"),
-    METHOD("DrawInto", kDrawIntoParams, 3, nullptr, nullptr),
+    METHOD("DrawInto", kDrawIntoParams, 3, Fn(&windowDrawInto), "windowDrawInto"),
     METHOD("UpdateNow", nullptr, 0, Fn(&WindowForceUpdateFrontBuffer), "WindowForceUpdateFrontBuffer"),
     METHOD("_AddControl", kObjectParams, 1, Fn(&WindowAddControl), "WindowAddControl"),
     METHOD("_AddMenuHandler", kMenuHandlerParams, 2, Fn(&WindowAddMenuHandler), "WindowAddMenuHandler"),
