@@ -15,11 +15,11 @@ namespace {
 
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
-ClassRecord* gHandlers[4];
+ClassRecord* gHandlers[8];
 
 // ---- The menu bar -------------------------------------------------------------------------
 
-enum class RowKind : int32_t { kMenu, kItem, kSeparator };
+enum class RowKind : int32_t { kMenu, kItem, kSubItem, kSeparator };
 
 // One entry of the bar in menu order; a separator has no name.
 struct MenuRow {
@@ -33,10 +33,12 @@ struct MenuRow {
 constexpr int32_t kMenuRows = 0
 #define VIEWER_MENU(name, text) +1
 #define VIEWER_ITEM(name, text, key, cls) +1
+#define VIEWER_SUBITEM(name, text) +1
 #define VIEWER_SEPARATOR() +1
 #include "routeviewer/ViewerMenus.inc"
 #undef VIEWER_MENU
 #undef VIEWER_ITEM
+#undef VIEWER_SUBITEM
 #undef VIEWER_SEPARATOR
     ;
 
@@ -53,10 +55,12 @@ MenuTable Menus() {
     const MenuTable table = {{
 #define VIEWER_MENU(name, text) {RowKind::kMenu, ORVANE_TEXT(#name), ORVANE_TEXT(text), nullptr, ORVANE_TEXT("MenuItem")},
 #define VIEWER_ITEM(name, text, key, cls) {RowKind::kItem, ORVANE_TEXT(#name), ORVANE_TEXT(text), key, ORVANE_TEXT(#cls)},
+#define VIEWER_SUBITEM(name, text) {RowKind::kSubItem, ORVANE_TEXT(#name), ORVANE_TEXT(text), nullptr, ORVANE_TEXT("MenuItem")},
 #define VIEWER_SEPARATOR() {RowKind::kSeparator, nullptr, ORVANE_TEXT("-"), nullptr, ORVANE_TEXT("MenuItem")},
 #include "routeviewer/ViewerMenus.inc"
 #undef VIEWER_MENU
 #undef VIEWER_ITEM
+#undef VIEWER_SUBITEM
 #undef VIEWER_SEPARATOR
     }};
     return table;
@@ -81,19 +85,33 @@ Object NewItem(const MenuRow& row) {
 
 extern "C" void __cdecl MenuBar1Constructor(ObjectHeader* self) {
     RuntimeMenuItemDefaultConstructor(self);
-    // Each menu joins the bar once its items are in it.
-    Object menu;
+    // Each item joins its menu, and each menu the bar, once its own items
+    // are in it.
+    Object menu, item;
     const MenuTable table = Menus();
+    auto itemDone = [&] {
+        if (item && menu) RuntimeMenuItemAppend(menu.Get(), item.Get());
+        item = Object();
+    };
     for (const MenuRow& row : table.rows) {
-        Object item = NewItem(row);
+        Object made = NewItem(row);
+        if (row.kind == RowKind::kSubItem) {
+            if (item) RuntimeMenuItemAppend(item.Get(), made.Get());
+            continue;
+        }
+        itemDone();
         if (row.kind == RowKind::kMenu) {
             if (menu) RuntimeMenuItemAppend(self, menu.Get());
-            menu = item;
-        } else if (menu) {
-            RuntimeMenuItemAppend(menu.Get(), item.Get());
+            menu = made;
+        } else {
+            item = made;
         }
     }
+    itemDone();
     if (menu) RuntimeMenuItemAppend(self, menu.Get());
+    // Route files are read in the layout they hold until another is chosen.
+    Object automatic = Object::Adopt(RuntimeMenuItemLookup(self, MenuItemName(MenuItemId::kFileLayoutAuto)));
+    if (automatic) orvane::WriteProperty<int32_t>(automatic.Get(), kMenuItemChecked, 1);
 }
 
 // ---- The handlers -------------------------------------------------------------------------
@@ -124,6 +142,27 @@ bool __cdecl HandlerAction(ObjectHeader* self, int32_t) {
     return CallWindow1<bool>(owner, K);
 }
 
+// The layout items in the order of route::RouteLayout.
+constexpr MenuItemId kLayoutItems[] = {MenuItemId::kFileLayoutAuto, MenuItemId::kFileLayoutLines,
+                                       MenuItemId::kFileLayoutCsv, MenuItemId::kFileLayoutRw};
+
+// Action of a layout item: that layout checked, the others not, and the open
+// route read again in it (as F5 reads it).
+template <route::RouteLayout L>
+bool __cdecl LayoutAction(ObjectHeader* self, int32_t) {
+    ObjectHeader* owner = OwnerOf(self);
+    if (!owner) return false;
+    Object held = Object::Borrow(owner);
+    Object bar = Object::Adopt(WindowMenuBarGetter(owner));
+    if (!bar) return true;
+    for (int32_t i = 0; i < 4; ++i) {
+        Object item = Object::Adopt(RuntimeMenuItemLookup(bar.Get(), MenuItemName(kLayoutItems[i])));
+        if (item) orvane::WriteProperty<int32_t>(item.Get(), kMenuItemChecked, i == int32_t(L) ? 1 : 0);
+    }
+    CallWindow1<void>(owner, kReloadRouteSlot);
+    return true;
+}
+
 // The item a handler serves, its class's name and its Action.
 struct HandlerRow {
     MenuItemId item;
@@ -131,14 +170,24 @@ struct HandlerRow {
     void* action;
 };
 
+constexpr int32_t kHandlers = 8;  // the four the window answers, then the layouts
+
 HandlerRow HandlerRowOf(int32_t k) {
-    const HandlerRow rows[4] = {
+    const HandlerRow rows[kHandlers] = {
         {MenuItemId::kFileOpen, ORVANE_TEXT("Window1_FileOpen"), orvane::Routine(&HandlerAction<kFileOpen_ActionSlot>)},
         {MenuItemId::kFileQuit, ORVANE_TEXT("Window1_FileQuit"), orvane::Routine(&HandlerAction<kFileQuit_ActionSlot>)},
         {MenuItemId::kFileReload, ORVANE_TEXT("Window1_FileReload"),
          orvane::Routine(&HandlerAction<kFileReload_ActionSlot>)},
         {MenuItemId::kHelpAbout, ORVANE_TEXT("Window1_HelpAbout"),
          orvane::Routine(&HandlerAction<kHelpAbout_ActionSlot>)},
+        {MenuItemId::kFileLayoutAuto, ORVANE_TEXT("Window1_FileLayoutAuto"),
+         orvane::Routine(&LayoutAction<route::RouteLayout::kAuto>)},
+        {MenuItemId::kFileLayoutLines, ORVANE_TEXT("Window1_FileLayoutLines"),
+         orvane::Routine(&LayoutAction<route::RouteLayout::kLines>)},
+        {MenuItemId::kFileLayoutCsv, ORVANE_TEXT("Window1_FileLayoutCsv"),
+         orvane::Routine(&LayoutAction<route::RouteLayout::kCsv>)},
+        {MenuItemId::kFileLayoutRw, ORVANE_TEXT("Window1_FileLayoutRw"),
+         orvane::Routine(&LayoutAction<route::RouteLayout::kRw>)},
     };
     return rows[k];
 }
@@ -168,7 +217,7 @@ StringValue* MenuItemName(MenuItemId id) {
 }
 
 ClassRecord* MenuHandlerClassOf(int32_t k) {
-    if (k < 0 || k >= 4) return nullptr;
+    if (k < 0 || k >= kHandlers) return nullptr;
     if (gHandlers[k]) return gHandlers[k];
     const HandlerRow row = HandlerRowOf(k);
     const orvane::MethodRow methods[] = {
@@ -181,8 +230,17 @@ ClassRecord* MenuHandlerClassOf(int32_t k) {
                                 methods, events, properties);
 }
 
+route::RouteLayout ChosenLayout(ObjectHeader* window) {
+    Object bar = Object::Adopt(window ? WindowMenuBarGetter(window) : nullptr);
+    for (int32_t i = 0; bar && i < 4; ++i) {
+        Object item = Object::Adopt(RuntimeMenuItemLookup(bar.Get(), MenuItemName(kLayoutItems[i])));
+        if (item && orvane::ReadProperty<int32_t>(item.Get(), kMenuItemChecked)) return route::RouteLayout(i);
+    }
+    return route::RouteLayout::kAuto;
+}
+
 void AddWindow1MenuHandlers(ObjectHeader* window) {
-    for (int32_t k = 0; k < 4; ++k) {
+    for (int32_t k = 0; k < kHandlers; ++k) {
         Object handler = Object::Adopt(RuntimeNewObject(MenuHandlerClassOf(k)));
         HandlerConstructor(handler.Get(), window);
         WindowAddMenuHandler(window, MenuItemName(HandlerRowOf(k).item), handler.Get());

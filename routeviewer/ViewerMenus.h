@@ -4,16 +4,19 @@
 
 #include "orvane/exports.h"
 #include "orvane/owners.h"
+#include "routeviewer/RouteLayouts.h"
 
 namespace viewer {
 
 enum class MenuItemId : int32_t {
 #define VIEWER_MENU(name, text) k##name,
 #define VIEWER_ITEM(name, text, key, cls) k##name,
+#define VIEWER_SUBITEM(name, text) k##name,
 #define VIEWER_SEPARATOR()
 #include "routeviewer/ViewerMenus.inc"
 #undef VIEWER_MENU
 #undef VIEWER_ITEM
+#undef VIEWER_SUBITEM
 #undef VIEWER_SEPARATOR
     kCount,
 };
@@ -35,11 +38,16 @@ ObjectHeader* __cdecl MenuItemGetter(ObjectHeader* window) {
 }
 
 // The handler classes Window1_FileOpen, Window1_FileQuit, Window1_FileReload
-// and Window1_HelpAbout (k = 0 to 3), built on first use.
+// and Window1_HelpAbout (k = 0 to 3), then those of the layout choices
+// (4 to 7), built on first use.
 ClassRecord* MenuHandlerClassOf(int32_t k);
 
+// The reading of route files chosen in File > 路線ファイルの形式 of the
+// window's menu bar (auto when nothing is chosen).
+route::RouteLayout ChosenLayout(ObjectHeader* window);
+
 // Binds FileOpen, FileQuit, FileReload and HelpAbout to handlers owned by
-// the window.
+// the window, then the choices of the route files' layout.
 void AddWindow1MenuHandlers(ObjectHeader* window);
 
 }  // namespace viewer

@@ -98,7 +98,7 @@ void SayNotOpened(ObjectHeader* file) {
 // it cannot be read, leaving everything as it was.
 bool Analyze(ObjectHeader* self, ObjectHeader* file) {
     Text data;
-    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data);
+    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data, route::LineObserver(), ChosenLayout(self));
     if (outcome != route::AnalysisOutcome::kDone) {
         if (outcome == route::AnalysisOutcome::kNotOpened) SayNotOpened(file);
         return false;
@@ -113,7 +113,7 @@ bool Analyze(ObjectHeader* self, ObjectHeader* file) {
 // and rebuilt. A file that cannot be read changes nothing.
 void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
     Text data;
-    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data);
+    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data, route::LineObserver(), ChosenLayout(self));
     if (outcome != route::AnalysisOutcome::kDone) {
         if (outcome == route::AnalysisOutcome::kNotOpened) SayNotOpened(file);
         return;

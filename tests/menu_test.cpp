@@ -561,6 +561,44 @@ TEST_F(MenuTest, AutoEnableItemsWithoutHandlersStayDisabled) {
     EXPECT_EQ(Count(gTrace, "window EnableMenuItems"), 1u);
 }
 
+// An item that holds a submenu opens it while one of the submenu's items
+// can be chosen, at every depth; otherwise it stays greyed.
+TEST_F(MenuTest, AnItemHoldingASubmenuIsEnabledWhileAnItemOfItIs) {
+    ObjectHandle bar = NewBar();
+    ObjectHandle file = NewItem("FileMenu", "File");
+    ObjectHandle layout = NewItem("FileLayout", "Layout");
+    ObjectHandle automatic = NewItem("FileLayoutAuto", "Auto");
+    ObjectHandle deeper = NewItem("FileDeeper", "Deeper");
+    ObjectHandle deepest = NewItem("FileDeepest", "Deepest");
+    ObjectHandle empty = NewItem("FileEmpty", "Empty");
+    ObjectHandle unhandled = NewItem("FileUnhandled", "Unhandled");
+    RuntimeMenuItemAppend(deeper.Get(), deepest.Get());
+    RuntimeMenuItemAppend(layout.Get(), automatic.Get());
+    RuntimeMenuItemAppend(layout.Get(), deeper.Get());
+    RuntimeMenuItemAppend(empty.Get(), unhandled.Get());
+    RuntimeMenuItemAppend(file.Get(), layout.Get());
+    RuntimeMenuItemAppend(file.Get(), empty.Get());
+    RuntimeMenuItemAppend(bar.Get(), file.Get());
+    ObjectHandle w = OpenWindow();
+    WindowMenuBarSetter(w.Get(), bar.Get());
+    RunIterations(2);
+    HMENU menu = SubmenuAt(MenuBarHandle(bar.Get()), 0);
+    HMENU submenu = SubmenuAt(menu, 0);
+
+    EnableMenuItems(false);
+    EXPECT_TRUE(Grayed(menu, 0)) << "nothing in the submenu can be chosen yet";
+    ObjectHandle deepHandler = NewHandler("deepest", true);
+    AddWindowHandler(w, "FileDeepest", deepHandler);
+    EnableMenuItems(false);
+    EXPECT_FALSE(Grayed(menu, 0)) << "an item two submenus down can be chosen";
+    EXPECT_FALSE(Grayed(submenu, 1)) << "and so can the item that holds it";
+    EXPECT_TRUE(Grayed(submenu, 0)) << "its sibling without a handler stays greyed";
+    EXPECT_TRUE(Grayed(menu, 1)) << "a submenu of items without handlers";
+    // In front of a modal window the submenus are greyed with the rest.
+    EnableMenuItems(true);
+    EXPECT_TRUE(Grayed(menu, 0));
+}
+
 // ---- The tree ------------------------------------------------------------------------------------------------
 
 TEST_F(MenuTest, LookupFindsAnItemInsideAMenu) {

@@ -233,6 +233,7 @@ TEST(ControlClasses, PropertyIndexesNameTheProperties) {
         {"Slider", classes::kSliderMinimum, "Minimum"},         {"Slider", classes::kSliderValue, "Value"},
         {"Slider", classes::kSliderMaximum, "Maximum"},         {"Slider", classes::kSliderLineStep, "LineStep"},
         {"Slider", classes::kSliderPageStep, "PageStep"},       {"Canvas", classes::kCanvasUseFocusRing, "UseFocusRing"},
+        {"MenuItem", classes::kMenuItemChecked, "Checked"},
     };
     for (const auto& r : rows) {
         ClassRecord* c = ClassNamed(r.cls);

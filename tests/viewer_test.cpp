@@ -437,6 +437,24 @@ TEST(Viewer, TheRedrawButtonAppliesATypedStartDistanceAndF5ResetsIt) {
     EXPECT_TRUE(ShowsAtLast(viewer, atZero));
 }
 
+// File > 路線ファイルの形式: a route in the simulator's own layout is read
+// in the layout it holds, again as the published layout when that is
+// chosen (its statements on lines of their own drop out), and as it holds
+// once more when the choice goes back to automatic.
+TEST(Viewer, TheFileMenuChoosesHowRouteFilesAreRead) {
+    const std::wstring route = SampleRoute(L"sakuragawa_track.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture automatic = MapToolPicture(route);
+    const Picture lines = MapToolPicture(route, {L"--layout", L"lines"});
+    ASSERT_GT(Differences(automatic, lines), 0);
+    EXPECT_TRUE(ShowsAtLast(viewer, automatic));
+    ASSERT_TRUE(viewer.Keys("alt+f l d"));
+    EXPECT_TRUE(ShowsAtLast(viewer, lines));
+    ASSERT_TRUE(viewer.Keys("alt+f l a"));
+    EXPECT_TRUE(ShowsAtLast(viewer, automatic));
+}
+
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     Viewer viewer;
     ASSERT_NE(viewer.Window(), nullptr);

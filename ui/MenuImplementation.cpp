@@ -248,11 +248,15 @@ void SetMenuCommandKey(MenuImp* imp, StringValue* key) {
     ApplyEntryType(imp);
 }
 
-void SetMenuEnabled(MenuImp* imp, bool enabled) {
+void SetMenuEnabledAlone(MenuImp* imp, bool enabled) {
     imp->enabled = enabled;
     int32_t position = PositionInParent(imp);
     if (position >= 0 && (enabled || !IsMenuTitle(imp)))
         EnableMenuItem(imp->parent->menu, UINT(position), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void SetMenuEnabled(MenuImp* imp, bool enabled) {
+    SetMenuEnabledAlone(imp, enabled);
     for (ObjectHeader* c : imp->children) SetMenuEnabled(ImpOf(c), enabled);
 }
 

@@ -84,6 +84,7 @@ uint32_t AcceleratorTarget(const MenuImp* imp);
 void SetMenuText(MenuImp* imp, StringValue* text);
 void SetMenuCommandKey(MenuImp* imp, StringValue* key);
 void SetMenuEnabled(MenuImp* imp, bool enabled);  // the children follow
+void SetMenuEnabledAlone(MenuImp* imp, bool enabled);  // the children keep theirs
 void SetMenuChecked(MenuImp* imp, bool checked);
 
 // Depth-first, pre-order search below (not including) root.

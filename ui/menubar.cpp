@@ -191,6 +191,19 @@ void EnableMenuItems(bool frontIsModal) {
                            EventHandlerFor(imp->item, kMenuItemEvents[kMenuItemAction]);
             if (handled) SetMenuEnabled(imp, true);
         }
+        // An item that holds a submenu opens it while an item of the submenu
+        // is enabled; deeper items come later breadth first, so the walk
+        // backwards settles a submenu before the item that holds it.
+        const std::vector<MenuImp*> order = ItemsBreadthFirst(root);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            MenuImp* imp = *it;
+            if (imp->enabled || IsMenuTitle(imp) || !imp->autoEnable) continue;
+            for (ObjectHeader* c : imp->children)
+                if (ImpOf(c)->enabled) {
+                    SetMenuEnabledAlone(imp, true);
+                    break;
+                }
+        }
         // The items are held: an EnableMenu handler may change the tree.
         std::vector<ObjectHandle> items;
         for (MenuImp* imp : ItemsDepthFirst(root)) items.push_back(ObjectHandle::Borrow(imp->item));

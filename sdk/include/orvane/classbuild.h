@@ -198,4 +198,24 @@ inline R CallMethod(ObjectHeader* self, int32_t k, Arguments... arguments) {
     return reinterpret_cast<R(__cdecl*)(ObjectHeader*, Arguments...)>(self->methodTable[k].function)(self, arguments...);
 }
 
+// Property k of the object's class, read and written through the routines of
+// its row, as compiled code calls them: (object, parameter) and (object,
+// parameter, value); a generic accessor is the field at the parameter offset.
+template <class T>
+inline T ReadProperty(ObjectHeader* o, int32_t k) {
+    const PropertyEntry& p = o->classPtr->properties[k];
+    if (uintptr_t(p.getter) == kGenericAccessor) return *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(o) + p.parameter);
+    return reinterpret_cast<T(__cdecl*)(ObjectHeader*, int32_t)>(p.getter)(o, p.parameter);
+}
+
+template <class T>
+inline void WriteProperty(ObjectHeader* o, int32_t k, T value) {
+    const PropertyEntry& p = o->classPtr->properties[k];
+    if (uintptr_t(p.setter) == kGenericAccessor) {
+        *reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(o) + p.parameter) = value;
+        return;
+    }
+    reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, T)>(p.setter)(o, p.parameter, value);
+}
+
 }  // namespace orvane

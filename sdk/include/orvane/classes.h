@@ -118,6 +118,9 @@ constexpr int32_t kCanvasSize = 120;     // the intrinsic part of a canvas objec
 constexpr int32_t kPaneChildEntries = 4;
 enum PaneChildSlot : int32_t { kPaneChildLayout = 1, kPaneChildSetWindow = 2, kPaneChildIndex = 3 };
 
+// Properties of MenuItem, by their index in its class record.
+enum MenuItemProperty : int32_t { kMenuItemChecked = 6 };
+
 // The _MenuHandler's one event.
 constexpr int32_t kMenuHandlerAction = 0;
 
