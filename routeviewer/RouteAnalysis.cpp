@@ -1,6 +1,7 @@
 #include "routeviewer/RouteAnalysis.h"
 
 #include "orvane/literal.h"
+#include "routeviewer/RouteEncoding.h"
 #include "routeviewer/RouteLayouts.h"
 
 namespace route {
@@ -38,31 +39,17 @@ void RouteNormaliser::AddLine(StringValue* raw) {
     });
 }
 
-bool ReadConvertedLines(ObjectHeader* file, ObjectHeader* converter, orvane::TextList* lines) {
-    Object stream = Object::Adopt(file ? FolderItemOpenTextFile(file) : nullptr);
-    if (!stream) return false;
-    do {
-        Text raw = Text::Adopt(TextInputStreamReadLine(stream.Get(), nullptr));
-        Text line = Text::Adopt(textConverterConvert(converter, raw.Get()));
-        lines->Add(line.Get());
-        RuntimeBackgroundTask();
-    } while (!TextInputStreamEOF(stream.Get(), 0));
-    TextInputStreamClose(stream.Get());
-    return true;
-}
-
 namespace {
 
 // Files named by $Include, beside the route file.
 struct BesideTheRoute {
     Text folder;  // the route's folder with its trailing backslash
-    ObjectHeader* converter;
 
     static bool Read(void* context, StringValue* name, orvane::TextList* lines) {
         const BesideTheRoute* self = static_cast<const BesideTheRoute*>(context);
         const Text path = Join(self->folder.Get(), name);
         Object file = Object::Adopt(RuntimeGetFolderItem(path.Get()));
-        return file && ReadConvertedLines(file.Get(), self->converter, lines);
+        return file && ReadRouteLines(file.Get(), lines);
     }
 };
 
@@ -78,16 +65,15 @@ Text FolderOf(ObjectHeader* file) {
 }  // namespace
 
 AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer, RouteLayout layout) {
-    Object converter = ShiftJisToUtf8();
     if (!file) return AnalysisOutcome::kNoFile;
     orvane::TextList lines;
-    if (!ReadConvertedLines(file, converter.Get(), &lines)) return AnalysisOutcome::kNotOpened;
+    if (!ReadRouteLines(file, &lines)) return AnalysisOutcome::kNotOpened;
     if (layout == RouteLayout::kAuto) {
         const Text name = Text::Adopt(fileAbsolutePathGetter(file, 0));
         layout = DetectLayout(name.Get(), lines);
     }
     if (layout == RouteLayout::kCsv) {
-        BesideTheRoute beside{FolderOf(file), converter.Get()};
+        BesideTheRoute beside{FolderOf(file)};
         IncludeReader includes;
         includes.read = &BesideTheRoute::Read;
         includes.context = &beside;

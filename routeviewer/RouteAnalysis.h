@@ -32,14 +32,11 @@ struct LineObserver {
 
 enum class RouteLayout : int32_t;
 
-// Reads the Shift_JIS file (a FolderItem) in its layout (detected for
-// kAuto, see RouteLayouts.h) and gives its normalised text in *result; on
-// failure *result is left as it was.
+// Reads the route file (a FolderItem) in its encoding (RouteEncoding.h) and
+// its layout (detected for kAuto, see RouteLayouts.h) and gives its
+// normalised text in *result; on failure *result is left as it was.
 AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer = LineObserver(),
                                  RouteLayout layout = RouteLayout(0));
-
-// The converted lines of a text file; false when it cannot be opened.
-bool ReadConvertedLines(ObjectHeader* file, ObjectHeader* converter, orvane::TextList* lines);
 
 // The converter from Shift_JIS to UTF-8, one reference.
 Object ShiftJisToUtf8();

@@ -215,7 +215,10 @@ protected:
     std::wstring In(const wchar_t* name) const { return folder_ + L"\\" + name; }
 
     Bmp Map(const std::vector<std::wstring>& options, const char* sample = "hanamizuki.csv") {
-        std::vector<std::wstring> args = {Sample(sample), In(L"map.bmp")};
+        return MapOf(Sample(sample), options);
+    }
+    Bmp MapOf(const std::wstring& route, const std::vector<std::wstring>& options) {
+        std::vector<std::wstring> args = {route, In(L"map.bmp")};
         args.insert(args.end(), options.begin(), options.end());
         ToolRun run = RunTool(folder_, args);
         EXPECT_FALSE(run.timedOut);
@@ -384,6 +387,52 @@ TEST_F(RouteMap, EveryLayoutOfTheSameRouteDrawsTheSameMap) {
     EXPECT_LT(green(lines), green(automatic) * 3 / 4);
     const Bmp csv = Map({L"--layout", L"CSV"}, "sakuragawa.csv");
     EXPECT_EQ(green(csv), 0);
+}
+
+// The bytes of a text in a code page (CP_UTF8 or 932), from UTF-16.
+std::string Encoded(const std::wstring& text, UINT codePage) {
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+// The same route saved in every encoding route authors' editors write draws
+// the map of the Shift_JIS file, pixel for pixel below the file's path.
+TEST_F(RouteMap, EveryEncodingOfTheSameRouteDrawsTheSameMap) {
+    std::string sjis;
+    ASSERT_TRUE(ReadBytes(Sample("sakuragawa.csv"), sjis));
+    const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, sjis.data(), int(sjis.size()), nullptr, 0);
+    ASSERT_GT(n, 0);
+    std::wstring text(size_t(n), L'\0');
+    MultiByteToWideChar(932, 0, sjis.data(), int(sjis.size()), &text[0], n);
+    std::string little("\xFF\xFE"), big("\xFE\xFF");
+    for (wchar_t c : text) {
+        little += char(c & 0xFF);
+        little += char(c >> 8);
+        big += char(c >> 8);
+        big += char(c & 0xFF);
+    }
+    const std::string utf8 = Encoded(text, CP_UTF8);
+    // A Shift_JIS file whose comment holds bytes that would begin UTF-8.
+    const std::string lookalike = "; \xC3\xA9\xE3\x81\r\n" + sjis;
+    const std::vector<std::pair<const wchar_t*, std::string>> files = {
+        {L"utf8-mark.csv", "\xEF\xBB\xBF" + utf8}, {L"utf8.csv", utf8},
+        {L"utf16le.csv", little},                 {L"utf16be.csv", big},
+        {L"utf16-cut.csv", little.substr(0, little.size() - 1)}, {L"lookalike.csv", lookalike},
+    };
+    const Bmp want = Map({L"--freeobj"}, "sakuragawa.csv");
+    ASSERT_GT(want.Count(0, 20, want.width, want.height, kGreen), 10);
+    for (const auto& f : files) {
+        SCOPED_TRACE(std::string(f.first, f.first + wcslen(f.first)));
+        ASSERT_TRUE(WriteBytes(In(f.first), f.second));
+        const Bmp got = MapOf(In(f.first), {L"--freeobj"});
+        ASSERT_EQ(got.width, want.width);
+        int differing = 0;
+        for (int y = 20; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) differing += got.At(x, y) != want.At(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // ---- Failures -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The layouts route files are written in: which one a file is taken for,
 // and the normalised text each gives, as a table of files and tricky lines.
+#include "routeviewer/RouteEncoding.h"
 #include "routeviewer/RouteLayouts.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
@@ -129,4 +130,51 @@ void LayoutChecks() {
     Text got = seen.Finish();
     check::SameText(got.Get(), L("2 part.csv: 10,Track.Sta Inc;\n4 -: 20,Track.Sta Main;\n3 part.csv: 60,Track.Curve 300;0\n"),
                     L("lines seen"));
+}
+
+namespace {
+
+struct EncodingRow {
+    StringValue* name;
+    StringValue* bytes;  // the file's bytes (the literal's tag is not used)
+    int32_t encoding;    // route::RouteEncoding
+    StringValue* want;   // the lines in UTF-8, each followed by LF
+};
+
+}  // namespace
+
+void EncodingChecks() {
+    using route::RouteEncoding;
+    const EncodingRow rows[] = {
+        {L("Shift_JIS"), L("0,.sta \x89\xD4\x90\x85\x96\xD8;\r\n100,.curve 600;0"), int32_t(RouteEncoding::kShiftJis),
+         L("0,.sta 花水木;\n100,.curve 600;0\n")},
+        {L("UTF-8 with its mark"), L("\xEF\xBB\xBF" "0,.sta 花水木;\n100"), int32_t(RouteEncoding::kUtf8),
+         L("0,.sta 花水木;\n100\n")},
+        {L("UTF-8 without a mark"), L("0,.sta 花水木;\r\r\n"), int32_t(RouteEncoding::kUtf8), L("0,.sta 花水木;\n\n")},
+        {L("ASCII is read as it always was"), L("0,.sta A;\n"), int32_t(RouteEncoding::kShiftJis), L("0,.sta A;\n")},
+        {L("invalid UTF-8 falls back to Shift_JIS"), L("0,.sta \xC3\xA9\x89\xD4;"), int32_t(RouteEncoding::kShiftJis),
+         L("0,.sta ﾃｩ花;\n")},
+        {L("an overlong form is not UTF-8"), L("0,.sta \xC0\xAF"), int32_t(RouteEncoding::kShiftJis), nullptr},
+        {L("UTF-16 little endian"), L("\xFF\xFE" "0\0,\0.\0s\0t\0a\0 \0\xB1\x82;\0\r\0\n\0" "1\0"),
+         int32_t(RouteEncoding::kUtf16Little), L("0,.sta 花;\n1\n")},
+        {L("UTF-16 big endian"), L("\xFE\xFF\0" "0\0,\0.\0s\0t\0a\0 \x82\xB1\0;"), int32_t(RouteEncoding::kUtf16Big),
+         L("0,.sta 花;\n")},
+        {L("UTF-16 cut in the middle of a unit"), L("\xFF\xFE" "9\0\n\0" "8"), int32_t(RouteEncoding::kUtf16Little),
+         L("9\n")},
+    };
+    for (const EncodingRow& r : rows) {
+        check::Section(orvane::Join(L("encoding: "), r.name).Release());
+        const TextView bytes(r.bytes->text + 1, r.bytes->length, kEncodingUnknown);
+        check::Equal(int32_t(route::EncodingOfBytes(bytes)), r.encoding, L("encoding told"));
+        if (!r.want) continue;
+        TextList lines;
+        route::LinesOfBytes(bytes, &lines);
+        orvane::TextBuilder got;
+        for (int32_t i = 0; i < lines.Count(); ++i) {
+            got.Add(lines[i]);
+            got.Add(TextView(L("\n")));
+        }
+        const Text text = got.Finish();
+        check::SameText(text.Get(), r.want, L("lines"));
+    }
 }

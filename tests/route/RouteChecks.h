@@ -6,6 +6,7 @@
 void GeometryChecks();
 void NormaliseChecks();
 void LayoutChecks();
+void EncodingChecks();
 void WalkChecks(ObjectHeader* measure);
 void ScaleBarChecks();
 // The fast analysis and walk against the reference on the sample routes in

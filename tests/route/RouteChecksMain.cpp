@@ -23,6 +23,7 @@ int32_t Run() {
     GeometryChecks();
     NormaliseChecks();
     LayoutChecks();
+    EncodingChecks();
     WalkChecks(measure.Get());
     ScaleBarChecks();
     ReferenceChecks(measure.Get(), args.At(0));
