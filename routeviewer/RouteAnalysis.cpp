@@ -84,7 +84,7 @@ AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObs
         RouteNormaliser normaliser;
         for (int32_t i = 0; i < lines.Count(); ++i) {
             normaliser.AddLine(lines[i]);
-            if (observer.see) observer.see(observer.context, lines[i], i + 1, nullptr);
+            if (observer.see) observer.see(observer.context, lines[i], i + 1, nullptr, false);
             RuntimeBackgroundTask();
         }
         *result = normaliser.Finish();

@@ -22,11 +22,12 @@ private:
 enum class AnalysisOutcome { kDone, kNoFile, kNotOpened };
 
 // Sees every line the analysis reads with its 1-based number in its file
-// (for summaries): the converted file lines as they are, or in the
-// simulator's layouts each statement kept as "distance,statement", with the
-// name of the included file it came from (nil for the route file).
+// (for summaries): the file lines as they are (placed false), or in the
+// simulator's layouts each statement kept as "distance,statement" (placed
+// true), with the name of the included file it came from (nil for the route
+// file).
 struct LineObserver {
-    void (*see)(void* context, StringValue* line, int32_t number, StringValue* file) = nullptr;
+    void (*see)(void* context, StringValue* line, int32_t number, StringValue* file, bool placed) = nullptr;
     void* context = nullptr;
 };
 

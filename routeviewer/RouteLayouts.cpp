@@ -81,7 +81,7 @@ public:
             const Text text = line.Finish();
             out.Add(text);
             out.Add(eol);
-            if (observer.see) observer.see(observer.context, text.Get(), p.line, p.file ? files[p.file - 1] : nullptr);
+            if (observer.see) observer.see(observer.context, text.Get(), p.line, p.file ? files[p.file - 1] : nullptr, true);
             RuntimeBackgroundTask();
         }
         return out.Finish();

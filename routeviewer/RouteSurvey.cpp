@@ -7,12 +7,12 @@ namespace route {
 
 namespace {
 
-ORVANE_LITERAL(kNoArgument, " without its argument");
-ORVANE_LITERAL(kNotRead, "a number that could not be read: ");
-ORVANE_LITERAL(kOutOfRange, "a number beyond the 32-bit range: ");
-ORVANE_LITERAL(kOutOfOrder, "distance out of order: ");
-ORVANE_LITERAL(kOutOfOrderDetail, "{} after {}");
-ORVANE_LITERAL(kSuspiciousEntry, "  line {}: {}{}\n");
+ORVANE_LITERAL(kOutOfOrder, "distance out of order");
+ORVANE_LITERAL(kOutOfOrderAtZero, "distance out of order (the line is read as distance 0)");
+ORVANE_LITERAL(kNoArgument, "no argument");
+ORVANE_LITERAL(kNotANumber, "not a number");
+ORVANE_LITERAL(kProblemEntry, "line {}: {}: {}\n");
+ORVANE_LITERAL(kIncludedProblemEntry, "line {} of {}: {}: {}\n");
 
 ORVANE_LITERAL(kRouteLine, "route: {}\n");
 ORVANE_LITERAL(kLengthLine, "length: {} m (from {} to {})\n");
@@ -25,13 +25,41 @@ ORVANE_LITERAL(kRadiusLine, "smallest curve radius: {} m\n");
 ORVANE_LITERAL(kNoRadiusLine, "smallest curve radius: none\n");
 ORVANE_LITERAL(kSteepestLine, "steepest gradient: {} per mille\n");
 ORVANE_LITERAL(kNoGradientLine, "steepest gradient: none\n");
-ORVANE_LITERAL(kSuspiciousLine, "suspicious lines: {}\n");
+ORVANE_LITERAL(kProblemsLine, "problems: {}\n");
 
-void SurveyLine(void* context, StringValue* line, int32_t number, StringValue*) {
-    static_cast<RouteSurvey*>(context)->AddLine(line, number);
+void SurveyLine(void* context, StringValue* line, int32_t number, StringValue* file, bool placed) {
+    RouteSurvey* survey = static_cast<RouteSurvey*>(context);
+    if (placed)
+        survey->AddPlaced(line, number, file);
+    else
+        survey->AddLine(line, number);
 }
 
-bool InRange(double v) { return v == v && v <= kNumberLimit && v >= -kNumberLimit; }
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// A written number: blanks, an optional sign, digits with an optional
+// fraction (at least one digit), an optional exponent, blanks.
+bool IsWrittenNumber(const TextView& v) {
+    int32_t i = 0, n = v.Length(), digits = 0;
+    while (i < n && IsBlank(v[i])) ++i;
+    while (n > i && IsBlank(v[n - 1])) --n;
+    if (i < n && (v[i] == '+' || v[i] == '-')) ++i;
+    while (i < n && IsDigit(v[i])) ++i, ++digits;
+    if (i < n && v[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(v[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < n && (v[i] == '+' || v[i] == '-')) ++i;
+        int32_t exponent = 0;
+        while (i < n && IsDigit(v[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == n;
+}
 
 double Magnitude(double v) { return v < 0 ? -v : v; }
 
@@ -50,9 +78,12 @@ LineObserver RouteSurvey::Observer() {
     return o;
 }
 
-void RouteSurvey::Suspicious(int32_t number, StringValue* what, const TextView& detail) {
-    if (++suspiciousCount_ > kMaxSuspicious) return;
-    suspicious_.Format(ORVANE_STR(kSuspiciousEntry), number, what, detail);
+void RouteSurvey::Problem(const Place& at, StringValue* kind) {
+    ++problemCount_;
+    if (at.file)
+        problems_.Format(ORVANE_STR(kIncludedProblemEntry), at.number, at.file, kind, at.line);
+    else
+        problems_.Format(ORVANE_STR(kProblemEntry), at.number, kind, at.line);
 }
 
 void RouteSurvey::AddPoint(double distance, double gradient) {
@@ -71,25 +102,22 @@ void RouteSurvey::AddPoint(double distance, double gradient) {
     pointSkip_ = pointStride_ - 1;
 }
 
-double RouteSurvey::Argument(const TextView& argument, int32_t number, StringValue* keyword) {
-    const Text shown = orvane::Trimmed(argument);
-    if (shown.IsEmpty()) {
-        Suspicious(number, keyword, TextView(ORVANE_STR(kNoArgument)));
+double RouteSurvey::Argument(const TextView& argument, const Place& at) {
+    if (orvane::Trimmed(argument).IsEmpty()) {
+        Problem(at, ORVANE_STR(kNoArgument));
         return 0;
     }
-    double v;
-    if (!ReadsAsNumber(argument, &v)) Suspicious(number, ORVANE_STR(kNotRead), TextView(shown));
-    else if (!InRange(v)) Suspicious(number, ORVANE_STR(kOutOfRange), TextView(shown));
-    return SaneNumber(v);
+    if (!IsWrittenNumber(argument)) Problem(at, ORVANE_STR(kNotANumber));
+    return SaneNumber(orvane::ReadNumber(argument));
 }
 
-void RouteSurvey::Statement(const TextView& field, int32_t number) {
+void RouteSurvey::Statement(const TextView& field, const Place& at) {
     const RouteLine line(field);
     const double d = double(SaturatedInteger(distance_));
     if (line.Has(CurveKeyword())) {
         ++curves_;
         const Text a = line.Argument(CurveKeyword());
-        const double r = Argument(TextView(a), number, CurveKeyword());
+        const double r = Argument(TextView(a), at);
         if (r != 0 && (!hasRadius_ || Magnitude(r) < Magnitude(smallestRadius_))) {
             hasRadius_ = true;
             smallestRadius_ = r;
@@ -97,7 +125,7 @@ void RouteSurvey::Statement(const TextView& field, int32_t number) {
     } else if (line.Has(PitchKeyword())) {
         ++pitches_;
         const Text a = line.UntrimmedArgument(PitchKeyword());
-        const double g = Argument(TextView(a), number, PitchKeyword());
+        const double g = Argument(TextView(a), at);
         if (!hasGradient_ || Magnitude(g) > Magnitude(steepest_)) {
             hasGradient_ = true;
             steepest_ = g;
@@ -106,17 +134,18 @@ void RouteSurvey::Statement(const TextView& field, int32_t number) {
         AddPoint(d, g);
     } else if (line.Has(LimitKeyword())) {
         ++limits_;
-        if (line.FieldAfter(LimitKeyword(), 1, true).IsEmpty())
-            Suspicious(number, LimitKeyword(), TextView(ORVANE_STR(kNoArgument)));
+        if (line.FieldAfter(LimitKeyword(), 1, true).IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
     } else if (line.Has(StaKeyword())) {
         ++stationsSeen_;
         Text name = line.FieldAfter(StaKeyword(), 1, true);
-        if (name.IsEmpty()) Suspicious(number, StaKeyword(), TextView(ORVANE_STR(kNoArgument)));
+        if (name.IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
         if (station_ && stations_ < kMaxStations) station_[stations_++] = Station{name.Release(), d};
     } else if (line.Has(FreeObjKeyword())) {
         ++objects_;
-        const Text a = line.FieldAfter(FreeObjKeyword(), 3, false);
-        Argument(TextView(a), number, FreeObjKeyword());
+        // The offset may be left out; one that is given must be a number.
+        const Text offset = line.FieldAfter(FreeObjKeyword(), 3, false);
+        if (!orvane::Trimmed(TextView(offset)).IsEmpty() && !IsWrittenNumber(TextView(offset)))
+            Problem(at, ORVANE_STR(kNotANumber));
     } else if (!orvane::Trimmed(field).IsEmpty()) {
         ++others_;
     }
@@ -125,24 +154,34 @@ void RouteSurvey::Statement(const TextView& field, int32_t number) {
 void RouteSurvey::AddLine(StringValue* raw, int32_t number) {
     const Text bytes = AsByteText(raw);
     const TextView line(bytes);
+    const Place at{number, nullptr, line};
     const TextView first = line.Field(',', 1);
     double v;
     if (ReadsAsNumber(first, &v)) {
-        if (!InRange(v)) Suspicious(number, ORVANE_STR(kOutOfRange), first);
         distance_ = SaneNumber(v);
-        if (hasPrevious_ && distance_ < previous_) {
-            orvane::TextBuilder detail;
-            detail.Format(ORVANE_STR(kOutOfOrderDetail), first, previous_);
-            const Text text = detail.Finish();
-            Suspicious(number, ORVANE_STR(kOutOfOrder), TextView(text));
-        }
-        previous_ = distance_;
-        hasPrevious_ = true;
-        if (!hasDistance_ || distance_ < first_) first_ = distance_;
-        if (!hasDistance_ || distance_ > last_) last_ = distance_;
-        hasDistance_ = true;
+        if (hasPrevious_ && distance_ < previous_)
+            Problem(at, v == 0 && !IsWrittenNumber(first) ? ORVANE_STR(kOutOfOrderAtZero) : ORVANE_STR(kOutOfOrder));
+        Distance();
     }
-    ForEachStatement(line, [&](const TextView& field) { Statement(field, number); });
+    ForEachStatement(line, [&](const TextView& field) { Statement(field, at); });
+}
+
+void RouteSurvey::AddPlaced(StringValue* raw, int32_t number, StringValue* file) {
+    const Text bytes = AsByteText(raw);
+    const TextView line(bytes);
+    const int32_t comma = line.Find(',');
+    if (comma < 0) return;
+    distance_ = SaneNumber(orvane::ReadNumber(line.Before(comma)));
+    Distance();
+    Statement(line.From(comma + 1), Place{number, file, line.From(comma + 1)});
+}
+
+void RouteSurvey::Distance() {
+    previous_ = distance_;
+    hasPrevious_ = true;
+    if (!hasDistance_ || distance_ < first_) first_ = distance_;
+    if (!hasDistance_ || distance_ > last_) last_ = distance_;
+    hasDistance_ = true;
 }
 
 Text RouteSurvey::Report() {
@@ -164,9 +203,8 @@ Text RouteSurvey::Report() {
         out.Format(ORVANE_STR(kSteepestLine), steepest_);
     else
         out.Add(ORVANE_STR(kNoGradientLine));
-    out.Format(ORVANE_STR(kSuspiciousLine), suspiciousCount_);
-    out.Add(suspicious_.Finish());
-    if (suspiciousCount_ > kMaxSuspicious) out.Add(ORVANE_STR(kMoreLine));
+    out.Format(ORVANE_STR(kProblemsLine), problemCount_);
+    out.Add(problems_.Finish());
     return out.Finish();
 }
 

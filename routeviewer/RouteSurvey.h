@@ -1,8 +1,14 @@
 // A summary of a route file, line by line as the file has them: length,
 // stations, statements of each kind, the smallest radius, the steepest
-// gradient, the heights the gradients give, and the lines that look wrong
-// (distances out of order, numbers that could not be read, statements
-// without their argument).
+// gradient, the heights the gradients give, and its problems, each as
+// "line N: <kind>: <the line>":
+//   - distance out of order: a distance line whose distance is lower than
+//     the previous distance line's (in the distance layout only: the
+//     simulator's layouts are read in the order of their positions);
+//   - no argument: a .curve, .pitch, .limit or .sta statement whose first
+//     ";" field behind the keyword is blank;
+//   - not a number: a radius or gradient that is given but is not a written
+//     number, or a .freeobj offset (third ";" field) given and not one.
 #pragma once
 
 #include "routeviewer/RouteAnalysis.h"
@@ -19,11 +25,15 @@ public:
 
     static constexpr int32_t kMaxStations = 256;
     static constexpr int32_t kMaxPoints = 4096;   // profile points kept (evenly thinned beyond)
-    static constexpr int32_t kMaxSuspicious = 100;  // listed; the rest only counted
 
     // An observer for AnalyzeRouteFile that feeds this survey.
     LineObserver Observer();
     void AddLine(StringValue* line, int32_t number);
+    // A statement the simulator's layouts placed at a distance, from line
+    // number of file (nil: the route file).
+    void AddPlaced(StringValue* line, int32_t number, StringValue* file);
+
+    int32_t ProblemCount() const { return problemCount_; }
 
     // The summary as text, lines ending in LF.
     Text Report();
@@ -44,12 +54,19 @@ public:
     double LastDistance() const { return last_; }
 
 private:
-    void Statement(const TextView& field, int32_t number);
-    void Suspicious(int32_t number, StringValue* what, const TextView& detail);
+    // Where a problem is found: the line's number, its file, its text.
+    struct Place {
+        int32_t number;
+        StringValue* file;
+        TextView line;
+    };
+    void Statement(const TextView& field, const Place& at);
+    void Problem(const Place& at, StringValue* kind);
+    void Distance();  // distance_ is the line's distance
     void AddPoint(double distance, double gradient);
-    // The number in an argument (trimmed for the report), with the lines
-    // that hold none or an unreadable one listed.
-    double Argument(const TextView& argument, int32_t number, StringValue* keyword);
+    // The number in a radius or gradient, with the problem listed when it
+    // is blank or not a written number.
+    double Argument(const TextView& argument, const Place& at);
 
     double distance_ = 0;
     double previous_ = 0;
@@ -63,8 +80,8 @@ private:
     int32_t points_ = 0, pointStride_ = 1, pointSkip_ = 0;
     orvane::Memory<Station> station_;  // kMaxStations, or nil
     int32_t stations_ = 0;
-    orvane::TextBuilder suspicious_;
-    int32_t suspiciousCount_ = 0;
+    orvane::TextBuilder problems_;
+    int32_t problemCount_ = 0;
 };
 
 // Prints the survey's report on standard output.

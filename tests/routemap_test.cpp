@@ -502,24 +502,68 @@ TEST_F(RouteMap, ReportOfASampleRoute) {
               "  1500 m \xE5\xA5\xA5\xE9\xBB\x84\xE9\x87\x91\n"
               "smallest curve radius: -180 m\n"
               "steepest gradient: 25 per mille\n"
-              "suspicious lines: 0\n");
+              "problems: 0\n");
     EXPECT_TRUE(Exists(In(L"map.bmp")));
 }
 
-TEST_F(RouteMap, ReportListsSuspiciousLinesWithTheirNumbers) {
-    ASSERT_TRUE(WriteBytes(In(L"odd.csv"), Lines({"0,.sta A;", "100,.curve abc;0", "50,.pitch 3", "200,.curve",
-                                                  "300,.sta;", "400,.freeobj 0;1;;0;", "500,.pitch 99999999999"})));
-    ToolRun run = RunTool(folder_, {In(L"odd.csv"), In(L"map.bmp"), L"--report"});
+// Each kind of problem, and what is none: optional fields left out, numbers
+// in every written form, a comment before the first distance.
+TEST_F(RouteMap, ReportListsTheProblemsWithTheirLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* problems;
+    } cases[] = {
+        {"none", {"; 0 comment before any distance", "0,.sta A;,.curve 600,.pitch -2.5e1;", "100,.curve 1E3;0",
+                  "200,.freeobj 0;1", "300,.freeobj 0;1;  ;0", "400,.freeobj 0;1;+4.;0", "500,.limit 80"},
+         "problems: 0\n"},
+        {"distance out of order",
+         {"0,.sta A;", "100,.curve 300;0", "50,.pitch 3", "200", "; 0 a comment holding a 0", "300,.sta B;"},
+         "problems: 2\n"
+         "line 3: distance out of order: 50,.pitch 3\n"
+         "line 5: distance out of order (the line is read as distance 0): ; 0 a comment holding a 0\n"},
+        {"no argument",
+         {"0,.CURVE ;0", "10,.pitch", "20,.Limit  ;", "30,.sta;", "40,.sta \t;x", "50,.curve 0;0,.sta S;"},
+         "problems: 5\n"
+         "line 1: no argument: 0,.CURVE ;0\n"
+         "line 2: no argument: 10,.pitch\n"
+         "line 3: no argument: 20,.Limit  ;\n"
+         "line 4: no argument: 30,.sta;\n"
+         "line 5: no argument: 40,.sta \t;x\n"},
+        {"not a number",
+         {"0,.curve abc;0", "10,.pitch 1.2.3", "20,.freeobj 0;1;left;0", "30,.curve 5e;0", "40,.pitch 99999999999"},
+         "problems: 4\n"
+         "line 1: not a number: 0,.curve abc;0\n"
+         "line 2: not a number: 10,.pitch 1.2.3\n"
+         "line 3: not a number: 20,.freeobj 0;1;left;0\n"
+         "line 4: not a number: 30,.curve 5e;0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(In(L"odd.csv"), Lines(c.lines)));
+        ToolRun run = RunTool(folder_, {In(L"odd.csv"), In(L"map.bmp"), L"--report"});
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        const size_t at = run.out.find("problems: ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.substr(at), c.problems);
+    }
+}
+
+// In the simulator's layouts a problem names the included file it is in; the
+// order of positions is no problem there.
+TEST_F(RouteMap, ProblemsOfTheSimulatorsLayoutNameTheirFile) {
+    ASSERT_TRUE(CreateDirectoryW(In(L"parts").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(In(L"parts\\east.csv"), Lines({"With Track", "10, .sta;", "0, .pitch x"})));
+    ASSERT_TRUE(WriteBytes(In(L"main.csv"),
+                           Lines({"With Track", "500", ".curve ;0", "100, .sta A;", "$Include(parts\\east.csv:1000)"})));
+    ToolRun run = RunTool(folder_, {In(L"main.csv"), In(L"map.bmp"), L"--report"});
     ASSERT_EQ(run.exitCode, 0u) << run.err;
-    const size_t at = run.out.find("suspicious lines: ");
+    const size_t at = run.out.find("problems: ");
     ASSERT_NE(at, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(at), "suspicious lines: 6\n"
-                                  "  line 2: a number that could not be read: abc\n"
-                                  "  line 3: distance out of order: 50 after 100\n"
-                                  "  line 4: .curve without its argument\n"
-                                  "  line 5: .sta without its argument\n"
-                                  "  line 6: .freeobj without its argument\n"
-                                  "  line 7: a number beyond the 32-bit range: 99999999999\n");
+    EXPECT_EQ(run.out.substr(at), "problems: 3\n"
+                                  "line 3: no argument: Track.curve ;0\n"
+                                  "line 3 of parts\\east.csv: not a number: Track.pitch x\n"
+                                  "line 2 of parts\\east.csv: no argument: Track.sta;\n");
 }
 
 TEST_F(RouteMap, GradientProfileShowsHeightsStationsAndGradients) {

@@ -39,7 +39,7 @@ bool ReadIncluded(void*, StringValue* name, TextList* lines) {
 }
 
 // What the observer saw, one "line N in FILE: TEXT" per statement.
-void Saw(void* context, StringValue* line, int32_t number, StringValue* file) {
+void Saw(void* context, StringValue* line, int32_t number, StringValue* file, bool) {
     orvane::TextBuilder* seen = static_cast<orvane::TextBuilder*>(context);
     seen->Format(L("{} {}: {}\n"), number, file ? file : L("-"), line);
 }
