@@ -11,8 +11,9 @@ ORVANE_LITERAL(kOutOfOrder, "distance out of order");
 ORVANE_LITERAL(kOutOfOrderAtZero, "distance out of order (the line is read as distance 0)");
 ORVANE_LITERAL(kNoArgument, "no argument");
 ORVANE_LITERAL(kNotANumber, "not a number");
-ORVANE_LITERAL(kProblemEntry, "line {}: {}: {}\n");
-ORVANE_LITERAL(kIncludedProblemEntry, "line {} of {}: {}: {}\n");
+ORVANE_LITERAL(kProblemEntry, "line {}: {}: {}{}\n");
+ORVANE_LITERAL(kIncludedProblemEntry, "line {} of {}: {}: {}{}\n");
+ORVANE_LITERAL(kMore, "...");
 
 ORVANE_LITERAL(kRouteLine, "route: {}\n");
 ORVANE_LITERAL(kLengthLine, "length: {} m (from {} to {})\n");
@@ -63,6 +64,18 @@ bool IsWrittenNumber(const TextView& v) {
 
 double Magnitude(double v) { return v < 0 ? -v : v; }
 
+// A line as a problem shows it: at most kShownBytes of it (cut between two
+// characters), and "..." when it is longer; a line of many statements with
+// a problem in each is not written out once per problem.
+TextView Shown(const TextView& line, bool* cut) {
+    constexpr int32_t kShownBytes = 160;
+    *cut = line.Length() > kShownBytes;
+    if (!*cut) return line;
+    int32_t n = kShownBytes;
+    while (n > 0 && (line[n] & 0xC0) == 0x80) --n;
+    return line.Before(n);
+}
+
 }  // namespace
 
 RouteSurvey::RouteSurvey() : point_(kMaxPoints), station_(kMaxStations) {}
@@ -80,10 +93,13 @@ LineObserver RouteSurvey::Observer() {
 
 void RouteSurvey::Problem(const Place& at, StringValue* kind) {
     ++problemCount_;
+    bool cut = false;
+    const TextView line = Shown(at.line, &cut);
     if (at.file)
-        problems_.Format(ORVANE_STR(kIncludedProblemEntry), at.number, at.file, kind, at.line);
+        problems_.Format(ORVANE_STR(kIncludedProblemEntry), at.number, at.file, kind, line,
+                         cut ? ORVANE_STR(kMore) : nullptr);
     else
-        problems_.Format(ORVANE_STR(kProblemEntry), at.number, kind, at.line);
+        problems_.Format(ORVANE_STR(kProblemEntry), at.number, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
 }
 
 void RouteSurvey::AddPoint(double distance, double gradient) {

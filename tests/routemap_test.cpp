@@ -509,10 +509,11 @@ TEST_F(RouteMap, ReportOfASampleRoute) {
 // Each kind of problem, and what is none: optional fields left out, numbers
 // in every written form, a comment before the first distance.
 TEST_F(RouteMap, ReportListsTheProblemsWithTheirLines) {
+    const std::string longLine = "0,.sta " + std::string(200, 'x') + ";,.curve q;0";
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        const char* problems;
+        std::string problems;
     } cases[] = {
         {"none", {"; 0 comment before any distance", "0,.sta A;,.curve 600,.pitch -2.5e1;", "100,.curve 1E3;0",
                   "200,.freeobj 0;1", "300,.freeobj 0;1;  ;0", "400,.freeobj 0;1;+4.;0", "500,.limit 80"},
@@ -537,6 +538,9 @@ TEST_F(RouteMap, ReportListsTheProblemsWithTheirLines) {
          "line 2: not a number: 10,.pitch 1.2.3\n"
          "line 3: not a number: 20,.freeobj 0;1;left;0\n"
          "line 4: not a number: 30,.curve 5e;0\n"},
+        // Shown cut after 160 bytes: a line of many statements with a problem
+        // in each is not written out whole for every one.
+        {"a long line", {longLine}, "problems: 1\nline 1: not a number: " + longLine.substr(0, 160) + "...\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
