@@ -22,7 +22,7 @@ ORVANE_LITERAL(kNoImage, "cannot write the image: ");
 ORVANE_LITERAL(kNoProfile, "cannot write the profile: ");
 ORVANE_LITERAL(kNoPicture, "cannot make a picture of that size");
 ORVANE_LITERAL(kHelp,
-    "usage: OrvaneRouteMap.exe ROUTE.csv OUT.bmp [options]\n"
+    "usage: OrvaneRouteMap.exe ROUTE.csv OUT.bmp|OUT.png [options]\n"
     "Writes the map of a route file as the viewer shows it after File > Open.\n"
     "  --size WxH          canvas size in pixels (default 656x465, at most 8192x8192)\n"
     "  --scale N           scale slider value, -200 to 50 (default -100: 0.1 pixel per metre)\n"
@@ -33,7 +33,7 @@ ORVANE_LITERAL(kHelp,
     "  --no-limit          no speed-limit marks\n"
     "  --no-sta            no station marks\n"
     "  --freeobj           crosses for lineside objects\n"
-    "  --profile FILE.bmp  also write the gradient profile\n"
+    "  --profile FILE.bmp  also write the gradient profile (PNG for a name ending in .png)\n"
     "  --report            print a summary of the route on standard output\n"
     "  --layout L          how the route file is written: auto (default: from its name and lines),\n"
     "                      lines (distance,statement,...), csv (the simulator's own layout), rw\n"
@@ -53,6 +53,14 @@ int32_t Fail(int32_t code, StringValue* a, StringValue* b = nullptr) {
     return code;
 }
 
+// A picture into an output file: PNG when the path ends in ".png" (in any
+// case), BMP otherwise.
+bool WritePicture(void* file, StringValue* path, ObjectHeader* picture, int32_t width, int32_t height) {
+    const TextView p(path), png(ORVANE_TEXT(".png"));
+    const bool asPng = p.Length() >= png.Length() && p.From(p.Length() - png.Length()).FindCaseless(png) == 0;
+    return asPng ? RuntimePictureWritePng(picture, file) != 0 : WriteBmp(file, picture, width, height);
+}
+
 // Every output is written completely or not at all: both files are kept
 // only when both were written.
 int32_t WriteImages(const MapOptions& options, ObjectHeader* canvas, ObjectHeader* profile) {
@@ -68,8 +76,9 @@ int32_t WriteImages(const MapOptions& options, ObjectHeader* canvas, ObjectHeade
             return Fail(kExitNoImage, ORVANE_STR(kNoProfile), options.profilePath);
         }
     }
-    const bool mapOk = WriteBmp(image, canvas, options.width, options.height);
-    const bool profileOk = !profile || WriteBmp(profileFile, profile, options.width, options.height);
+    const bool mapOk = WritePicture(image, options.imagePath, canvas, options.width, options.height);
+    const bool profileOk =
+        !profile || WritePicture(profileFile, options.profilePath, profile, options.width, options.height);
     const bool keep = mapOk && profileOk;
     const bool mapKept = RuntimeOutputFileClose(image, keep) != 0;
     const bool profileKept = !profile || RuntimeOutputFileClose(profileFile, keep) != 0;

@@ -15,7 +15,9 @@ namespace {
 
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
-ClassRecord* gHandlers[8];
+// The four handlers the window answers, the layout choices, saving the picture.
+constexpr int32_t kHandlers = 9;
+ClassRecord* gHandlers[kHandlers];
 
 // ---- The menu bar -------------------------------------------------------------------------
 
@@ -163,14 +165,20 @@ bool __cdecl LayoutAction(ObjectHeader* self, int32_t) {
     return true;
 }
 
+bool __cdecl SaveImageAction(ObjectHeader* self, int32_t) {
+    ObjectHeader* owner = OwnerOf(self);
+    if (!owner) return false;
+    Object held = Object::Borrow(owner);
+    SaveCanvasPicture(owner);
+    return true;
+}
+
 // The item a handler serves, its class's name and its Action.
 struct HandlerRow {
     MenuItemId item;
     StringValue* name;
     void* action;
 };
-
-constexpr int32_t kHandlers = 8;  // the four the window answers, then the layouts
 
 HandlerRow HandlerRowOf(int32_t k) {
     const HandlerRow rows[kHandlers] = {
@@ -188,6 +196,7 @@ HandlerRow HandlerRowOf(int32_t k) {
          orvane::Routine(&LayoutAction<route::RouteLayout::kCsv>)},
         {MenuItemId::kFileLayoutRw, ORVANE_TEXT("Window1_FileLayoutRw"),
          orvane::Routine(&LayoutAction<route::RouteLayout::kRw>)},
+        {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction)},
     };
     return rows[k];
 }

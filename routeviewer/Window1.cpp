@@ -136,15 +136,21 @@ void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
 
 // ---- Methods ------------------------------------------------------------------------------
 
+// What the canvas shows, onto g: the route's picture, its file's path and
+// the scale bar.
+void DrawMapOnto(ObjectHeader* self, ObjectHeader* canvas, ObjectHeader* g) {
+    Text path = Text::Adopt(W(self)->currentRouteFile ? fileAbsolutePathGetter(W(self)->currentRouteFile, 0) : nullptr);
+    // The path only with a file: an empty one would still be drawn as nothing.
+    route::DrawMap(g, AsBufferCanvas(canvas)->pictureBuffer, W(self)->currentRouteFile ? path.Get() : nullptr,
+                   SliderValue(self), ctlPosGetter(canvas, kCtlWidth), ctlPosGetter(canvas, kCtlHeight));
+}
+
 extern "C" void __cdecl Window1DrawMap(ObjectHeader* self) {
     Object canvas = Canvas1Of(self);
     if (!canvas) return;
     Object g = CanvasGraphics(canvas.Get());
     if (!g) return;
-    Text path = Text::Adopt(W(self)->currentRouteFile ? fileAbsolutePathGetter(W(self)->currentRouteFile, 0) : nullptr);
-    // The path only with a file: an empty one would still be drawn as nothing.
-    route::DrawMap(g.Get(), AsBufferCanvas(canvas.Get())->pictureBuffer, W(self)->currentRouteFile ? path.Get() : nullptr,
-                   SliderValue(self), ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight));
+    DrawMapOnto(self, canvas.Get(), g.Get());
 }
 
 extern "C" void __cdecl Window1DrawFreeObj(ObjectHeader* self, StringValue* line, ObjectHeader** rail,
@@ -392,5 +398,31 @@ ClassRecord* Window1Class() {
 }
 
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file) { OpenRoute(window, file); }
+
+Object CanvasPicture(ObjectHeader* window) {
+    Object canvas = Canvas1Of(window);
+    if (!canvas) return Object();
+    Object picture = Object::Adopt(newPicture(ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight), 32));
+    Object g = Object::Adopt(picture ? pictureGraphicsGetter(picture.Get(), 0) : nullptr);
+    if (!g) return Object();
+    route::PrepareMeasure(g.Get());
+    DrawMapOnto(window, canvas.Get(), g.Get());
+    return picture;
+}
+
+void SaveCanvasPicture(ObjectHeader* window) {
+    Object file = Object::Adopt(RuntimeGetSaveFolderItem(nullptr, ORVANE_TEXT("map.png")));
+    if (!file) return;
+    const Text path = Text::Adopt(fileAbsolutePathGetter(file.Get(), 0));
+    Object picture = CanvasPicture(window);
+    void* out = RuntimeOutputFileCreate(path.Get());
+    const bool written = out && picture && RuntimePictureWritePng(picture.Get(), out) != 0;
+    const bool kept = out && RuntimeOutputFileClose(out, written ? 1 : 0) != 0;
+    if (written && kept) return;
+    Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
+    Text first = orvane::Join(ORVANE_TEXT("画像を保存できませんでした。"), eol.Get());
+    Text message = orvane::Join(first.Get(), path.Get());
+    RuntimeMsgBox(message.Get());
+}
 
 }  // namespace viewer

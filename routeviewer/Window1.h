@@ -7,6 +7,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/classes.h"
 #include "orvane/exports.h"
+#include "orvane/owners.h"
 
 namespace viewer {
 
@@ -56,5 +57,12 @@ inline R CallWindow1(ObjectHeader* window, Window1Slot k, Arguments... arguments
 // Opens the route file (a FolderItem) as File > Open opens the chosen file:
 // a route given on the command line.
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file);
+
+// A new picture of what the canvas shows (the map, the file's path, the
+// scale bar); nil once the canvas is gone.
+orvane::Object CanvasPicture(ObjectHeader* window);
+// File > 画像として保存...: the canvas's picture as a PNG file the user
+// names; a file that cannot be written is reported and left out.
+void SaveCanvasPicture(ObjectHeader* window);
 
 }  // namespace viewer

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/PngReader.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -432,6 +433,53 @@ TEST_F(RouteMap, EveryEncodingOfTheSameRouteDrawsTheSameMap) {
         for (int y = 20; y < want.height; ++y)
             for (int x = 0; x < want.width; ++x) differing += got.At(x, y) != want.At(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// The pixels of a PNG file, in the Bmp's own layout (24-bit rows bottom up
+// behind a 54-byte header).
+bool LoadPng(const std::wstring& path, Bmp& out) {
+    std::vector<uint32_t> pixels;
+    if (!ReadPng(path, &out.width, &out.height, &pixels)) return false;
+    const int row = (out.width * 3 + 3) / 4 * 4;
+    out.bytes.assign(54 + size_t(row) * out.height, '\0');
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const uint32_t v = pixels[size_t(y) * out.width + x];
+            char* p = &out.bytes[54 + size_t(out.height - 1 - y) * row + size_t(x) * 3];
+            p[0] = char(v);
+            p[1] = char(v >> 8);
+            p[2] = char(v >> 16);
+        }
+    return true;
+}
+
+// A map and a profile named .png are PNG files of the same pixels as the BMPs.
+TEST_F(RouteMap, PngPicturesHoldTheSamePixelsAsBmps) {
+    for (const auto& size : std::vector<std::wstring>{L"656x465", L"7x3"}) {
+        SCOPED_TRACE(std::string(size.begin(), size.end()));
+        ToolRun bmp = RunTool(folder_, {Sample("kogane.csv"), In(L"map.bmp"), L"--size", size, L"--profile",
+                                        In(L"profile.bmp")});
+        ASSERT_EQ(bmp.exitCode, 0u) << bmp.err;
+        ToolRun png = RunTool(folder_, {Sample("kogane.csv"), In(L"map.PNG"), L"--size", size, L"--profile",
+                                        In(L"profile.png")});
+        ASSERT_EQ(png.exitCode, 0u) << png.err;
+        for (const auto& pair : {std::make_pair(L"map.bmp", L"map.PNG"), std::make_pair(L"profile.bmp", L"profile.png")}) {
+            std::string bytes;
+            ASSERT_TRUE(ReadBytes(In(pair.second), bytes));
+            ASSERT_GT(bytes.size(), 8u);
+            EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
+            Bmp want, got;
+            ASSERT_TRUE(LoadBmp(In(pair.first), want));
+            ASSERT_TRUE(LoadPng(In(pair.second), got));
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            int differing = 0;
+            for (int y = 0; y < want.height; ++y)
+                for (int x = 0; x < want.width; ++x) differing += got.At(x, y) != want.At(x, y);
+            EXPECT_EQ(differing, 0);
+            if (want.width > 100) EXPECT_LT(bytes.size() * 10, want.bytes.size()) << "a map compresses well";
+        }
     }
 }
 

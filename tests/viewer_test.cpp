@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/DialogDriver.h"
+#include "tests/PngReader.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -453,6 +454,25 @@ TEST(Viewer, TheFileMenuChoosesHowRouteFilesAreRead) {
     EXPECT_TRUE(ShowsAtLast(viewer, lines));
     ASSERT_TRUE(viewer.Keys("alt+f l a"));
     EXPECT_TRUE(ShowsAtLast(viewer, automatic));
+}
+
+// File > 画像として保存...: the picture the canvas shows, as a PNG file of
+// the name given in the save dialog.
+TEST(Viewer, TheCanvasIsSavedAsAPngPicture) {
+    const std::wstring route = SampleRoute(L"kogane.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture expected = MapToolPicture(route);
+    ASSERT_TRUE(ShowsAtLast(viewer, expected));
+    const std::wstring file = FreshTempFolder(L"viewer_png") + L"\\saved map.png";
+    ASSERT_TRUE(viewer.Keys("alt+f s"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    ASSERT_TRUE(EnterFileName(dialog, file));
+    ASSERT_TRUE(WaitClosed(dialog));
+    Picture saved;
+    ASSERT_TRUE(WaitFor([&] { return ReadPng(file, &saved.width, &saved.height, &saved.pixels); }));
+    EXPECT_EQ(Differences(saved, expected), 0);
 }
 
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
