@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
+
 #include "files/FileStream.h"
 #include "files/FolderItemImpWin32.h"
 #include "files/FolderPath.h"
@@ -201,3 +203,20 @@ extern "C" ObjectHeader* __cdecl getExtensionsFolder(void) { return ItemForFolde
 extern "C" ObjectHeader* __cdecl getTemporaryItemsFolder(void) { return ItemForFolderPath(TemporaryFolderPath()); }
 extern "C" ObjectHeader* __cdecl getTrashFolder(void) { return nullptr; }
 extern "C" ObjectHeader* __cdecl getShutdownItemsFolder(void) { return nullptr; }
+
+extern "C" int32_t __cdecl RuntimeFileState(ObjectHeader* entry, double* lastWrite, double* size) {
+    if (lastWrite) *lastWrite = 0;
+    if (size) *size = 0;
+    FolderItemImp* imp = EntryImp(entry);
+    if (!imp) return 0;
+    const StringHandle wide = imp->AbsolutePath().ToUtf16();
+    std::wstring path(reinterpret_cast<const wchar_t*>(wide.Utf16()), size_t(wide.Length() / 2));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    if (lastWrite)
+        *lastWrite = double(uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime);
+    if (size) *size = double(uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+    return 1;
+}

@@ -1,5 +1,6 @@
 #include "loop/runtimemainloop.h"
 
+#include <new>
 #include <vector>
 
 #include "objects/ExceptionClasses.h"
@@ -274,3 +275,29 @@ extern "C" void RuntimeBackgroundTask(void) {
 extern "C" int32_t getUserCancelled(void) { return gEscapeDown ? 1 : 0; }
 extern "C" void DisableAutoWaitCursor(void) { ++gWaitCursorNesting; }
 extern "C" void EnableAutoWaitCursor(void) { --gWaitCursorNesting; }
+
+// ---- Periodic routines of module code ---------------------------------------------------------
+
+namespace {
+
+class ModuleRoutineTask : public PeriodicTask {
+public:
+    ModuleRoutineTask(void(__cdecl* routine)(void*), void* context) : routine_(routine), context_(context) {}
+    void Fire() override { routine_(context_); }
+
+private:
+    void(__cdecl* routine_)(void*);
+    void* context_;
+};
+
+}  // namespace
+
+extern "C" void* __cdecl RuntimeNewPeriodicRoutine(void(__cdecl* routine)(void* context), void* context,
+                                                   int32_t periodTicks) {
+    if (!routine) return nullptr;
+    ModuleRoutineTask* task = new (std::nothrow) ModuleRoutineTask(routine, context);
+    if (task) RegisterPeriodicTask(task, periodTicks < 1 ? 1 : periodTicks);
+    return task;
+}
+
+extern "C" void __cdecl RuntimeDisposePeriodicRoutine(void* task) { delete static_cast<ModuleRoutineTask*>(task); }

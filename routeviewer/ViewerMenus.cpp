@@ -15,8 +15,9 @@ namespace {
 
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
-// The four handlers the window answers, the layout choices, saving the picture.
-constexpr int32_t kHandlers = 9;
+// The four handlers the window answers, the layout choices, saving the
+// picture, following the file.
+constexpr int32_t kHandlers = 10;
 ClassRecord* gHandlers[kHandlers];
 
 // ---- The menu bar -------------------------------------------------------------------------
@@ -111,9 +112,13 @@ extern "C" void __cdecl MenuBar1Constructor(ObjectHeader* self) {
     }
     itemDone();
     if (menu) RuntimeMenuItemAppend(self, menu.Get());
-    // Route files are read in the layout they hold until another is chosen.
-    Object automatic = Object::Adopt(RuntimeMenuItemLookup(self, MenuItemName(MenuItemId::kFileLayoutAuto)));
-    if (automatic) orvane::WriteProperty<int32_t>(automatic.Get(), kMenuItemChecked, 1);
+    // Route files are read in the layout they hold until another is chosen,
+    // and read again whenever they are saved.
+    const MenuItemId checked[] = {MenuItemId::kFileLayoutAuto, MenuItemId::kFileFollow};
+    for (MenuItemId id : checked) {
+        Object item = Object::Adopt(RuntimeMenuItemLookup(self, MenuItemName(id)));
+        if (item) orvane::WriteProperty<int32_t>(item.Get(), kMenuItemChecked, 1);
+    }
 }
 
 // ---- The handlers -------------------------------------------------------------------------
@@ -173,6 +178,17 @@ bool __cdecl SaveImageAction(ObjectHeader* self, int32_t) {
     return true;
 }
 
+// Following the route's file, on or off.
+bool __cdecl FollowAction(ObjectHeader* self, int32_t) {
+    ObjectHeader* owner = OwnerOf(self);
+    Object bar = Object::Adopt(owner ? WindowMenuBarGetter(owner) : nullptr);
+    Object item = Object::Adopt(bar ? RuntimeMenuItemLookup(bar.Get(), MenuItemName(MenuItemId::kFileFollow)) : nullptr);
+    if (!item) return false;
+    const int32_t on = orvane::ReadProperty<int32_t>(item.Get(), kMenuItemChecked);
+    orvane::WriteProperty<int32_t>(item.Get(), kMenuItemChecked, on ? 0 : 1);
+    return true;
+}
+
 // The item a handler serves, its class's name and its Action.
 struct HandlerRow {
     MenuItemId item;
@@ -197,6 +213,7 @@ HandlerRow HandlerRowOf(int32_t k) {
         {MenuItemId::kFileLayoutRw, ORVANE_TEXT("Window1_FileLayoutRw"),
          orvane::Routine(&LayoutAction<route::RouteLayout::kRw>)},
         {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction)},
+        {MenuItemId::kFileFollow, ORVANE_TEXT("Window1_FileFollow"), orvane::Routine(&FollowAction)},
     };
     return rows[k];
 }

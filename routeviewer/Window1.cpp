@@ -4,6 +4,7 @@
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
 #include "routeviewer/AboutWindow.h"
+#include "routeviewer/FileFollower.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/MapMarks.h"
 #include "routeviewer/MapShapes.h"
@@ -79,6 +80,7 @@ void DrawGroupIntoPicture(ObjectHeader* self, ObjectHeader* canvas) {
 
 // Rebuild: the walk, the group into the picture, the picture onto the canvas.
 void Rebuild(ObjectHeader* self) {
+    FollowerPause pause;
     CallSlot(self, kDrawRouteSlot);
     Object canvas = Canvas1Of(self);
     if (canvas) DrawGroupIntoPicture(self, canvas.Get());
@@ -96,11 +98,12 @@ void SayNotOpened(ObjectHeader* file) {
 
 // Reads the file into CurrentRouteData; false (after telling the user) when
 // it cannot be read, leaving everything as it was.
-bool Analyze(ObjectHeader* self, ObjectHeader* file) {
+bool Analyze(ObjectHeader* self, ObjectHeader* file, bool quietly = false) {
+    FollowerPause pause;
     Text data;
     const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data, route::LineObserver(), ChosenLayout(self));
     if (outcome != route::AnalysisOutcome::kDone) {
-        if (outcome == route::AnalysisOutcome::kNotOpened) SayNotOpened(file);
+        if (outcome == route::AnalysisOutcome::kNotOpened && !quietly) SayNotOpened(file);
         return false;
     }
     Window1Object* w = W(self);
@@ -112,6 +115,7 @@ bool Analyze(ObjectHeader* self, ObjectHeader* file) {
 // File > Open after the file was chosen: the view state reset, the route read
 // and rebuilt. A file that cannot be read changes nothing.
 void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
+    FollowerPause pause;
     Text data;
     const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data, route::LineObserver(), ChosenLayout(self));
     if (outcome != route::AnalysisOutcome::kDone) {
@@ -190,6 +194,7 @@ extern "C" void __cdecl Window1DrawScale(ObjectHeader* self) {
 }
 
 extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
+    FollowerPause pause;
     Object canvas = Canvas1Of(self);
     if (!canvas) return;
     Window1Object* w = W(self);
@@ -234,13 +239,17 @@ extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
     return false;
 }
 
-extern "C" void __cdecl Window1Close(ObjectHeader*) { ApplicationQuit(); }
+extern "C" void __cdecl Window1Close(ObjectHeader*) {
+    StopFollowing();
+    ApplicationQuit();
+}
 
 extern "C" void __cdecl Window1Resized(ObjectHeader* self) { PushButton(self, ControlId::kPushButton2); }
 
 extern "C" void __cdecl Window1Open(ObjectHeader* self) {
     SetStartPosition(self);
     SetGroup(self, route::NewGroup());
+    StartFollowing(self);
 }
 
 extern "C" void __cdecl Window1Layout(ObjectHeader* self) {
@@ -398,6 +407,14 @@ ClassRecord* Window1Class() {
 }
 
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file) { OpenRoute(window, file); }
+
+bool FollowRoute(ObjectHeader* window) {
+    if (!W(window)->currentRouteFile) return false;
+    Object file = Object::Borrow(W(window)->currentRouteFile);
+    if (!Analyze(window, file.Get(), true)) return false;
+    Rebuild(window);
+    return true;
+}
 
 Object CanvasPicture(ObjectHeader* window) {
     Object canvas = Canvas1Of(window);

@@ -58,6 +58,11 @@ inline R CallWindow1(ObjectHeader* window, Window1Slot k, Arguments... arguments
 // a route given on the command line.
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file);
 
+// The route read again from its file and drawn with the view as it is (the
+// start distance, angle, scale, start point and scroll kept); false, with
+// nothing changed and nothing said, when the file cannot be read.
+bool FollowRoute(ObjectHeader* window);
+
 // A new picture of what the canvas shows (the map, the file's path, the
 // scale bar); nil once the canvas is gone.
 orvane::Object CanvasPicture(ObjectHeader* window);

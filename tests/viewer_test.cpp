@@ -475,6 +475,70 @@ TEST(Viewer, TheCanvasIsSavedAsAPngPicture) {
     EXPECT_EQ(Differences(saved, expected), 0);
 }
 
+std::string FileBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(file, &bytes[0], DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Writes the bytes as an editor saves them: in pieces a moment apart, as a
+// slow save does.
+bool SaveInPieces(const std::wstring& path, const std::string& bytes, int pieces) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    for (int i = 0; i < pieces && ok; ++i) {
+        const size_t from = bytes.size() * i / pieces, to = bytes.size() * (i + 1) / pieces;
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + from, DWORD(to - from), &written, nullptr) && written == to - from;
+        FlushFileBuffers(file);
+        if (i + 1 < pieces) Sleep(120);  // a save in progress, not a wait for the viewer
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// The map follows its file: saved again (slowly, in pieces), it is drawn
+// anew with the start distance the user set; removed, the map and the
+// program stay as they are.
+TEST(Viewer, TheMapFollowsItsFileAsItIsSaved) {
+    const std::wstring route = FreshTempFolder(L"viewer_follow") + L"\\line.csv";
+    ASSERT_TRUE(SaveInPieces(route, FileBytes(SampleRoute(L"kogane.csv")), 1));
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(ShowsAtLast(viewer, MapToolPicture(route)));
+    // A start distance typed and applied by the redraw button.
+    HWND field = viewer.ChildOfClass(L"RichEdit20W", kStartDistanceLeft, kFieldTop);
+    ASSERT_NE(field, nullptr);
+    const POINT o = viewer.ClientOrigin();
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDistanceLeft + 20) + " " +
+                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.2 key ctrl+a"));
+    ASSERT_TRUE(TypeInto(field, L"300"));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(field) == L"300"; }));
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 30) + " " + std::to_string(o.y + 502) + " sleep 0.2 click 1"));
+    ASSERT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"300"})));
+
+    ASSERT_TRUE(SaveInPieces(route, FileBytes(SampleRoute(L"hanamizuki.csv")), 4));
+    const Picture saved = MapToolPicture(route, {L"--start", L"300"});
+    EXPECT_TRUE(ShowsAtLast(viewer, saved));
+    EXPECT_EQ(WindowText(field), L"300");
+
+    // Removed: nothing changes, nothing is said; saved again, it is followed again.
+    ASSERT_TRUE(DeleteFileW(route.c_str()));
+    Sleep(1500);  // several looks at the missing file
+    EXPECT_TRUE(viewer.Running());
+    EXPECT_EQ(viewer.FindWindowOf(L"#32770", L""), nullptr);
+    EXPECT_EQ(Differences(viewer.Canvas(), saved), 0);
+    ASSERT_TRUE(SaveInPieces(route, FileBytes(SampleRoute(L"kogane.csv")), 2));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"300"})));
+}
+
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     Viewer viewer;
     ASSERT_NE(viewer.Window(), nullptr);
