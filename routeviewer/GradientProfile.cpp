@@ -1,5 +1,7 @@
 #include "routeviewer/GradientProfile.h"
 
+#include "orvane/literal.h"
+
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteText.h"
@@ -8,7 +10,8 @@ namespace route {
 
 namespace {
 
-constexpr int32_t kLeft = 40, kRight = 20, kTop = 24, kBottom = 44;
+// Below the plot: three rows of station labels.
+constexpr int32_t kLeft = 40, kRight = 20, kTop = 24, kBottom = 64;
 constexpr int32_t kAxisColor = Rgb(128, 128, 128);
 constexpr int32_t kStationColor = Rgb(0, 255, 0);
 constexpr int32_t kGradientColor = Rgb(255, 0, 0);
@@ -26,6 +29,28 @@ public:
 private:
     double d0_, dSpan_, h0_, hSpan_;
     int32_t width_, height_;
+};
+
+// A label's place on the picture.
+struct Box {
+    int32_t left, top, right, bottom;
+    bool Touches(const Box& o) const {
+        return left <= o.right + 1 && o.left <= right + 1 && top <= o.bottom + 1 && o.top <= bottom + 1;
+    }
+};
+
+// The labels drawn so far: a new one goes where it touches none of them.
+class Placed {
+public:
+    bool Free(const Box& b) const {
+        for (int32_t i = 0; i < boxes_.Count(); ++i)
+            if (boxes_[i].Touches(b)) return false;
+        return true;
+    }
+    void Take(const Box& b) { boxes_.Add(b); }
+
+private:
+    orvane::Array<Box> boxes_;
 };
 
 }  // namespace
@@ -68,28 +93,46 @@ Object DrawGradientProfile(RouteSurvey& survey, int32_t width, int32_t height) {
         d = nd;
         h = nh;
     }
-    // The gradient values where they change.
-    graphicsForeColorSetter(g.Get(), 0, kGradientColor);
-    int32_t lastLabelX = -1000;
-    for (int32_t i = 0; i < n; ++i) {
-        const RouteSurvey::Point& p = survey.PointAt(i);
-        const int32_t x = plot.X(p.distance);
-        if (x - lastLabelX < 24) continue;  // no labels on top of each other
-        Text t = Text::Adopt(StringStr(p.gradient));
-        RuntimeGraphicsDrawString(g.Get(), t.Get(), x + 2, plot.Y(p.height) - 4, 0);
-        lastLabelX = x;
-    }
-    // The stations along the bottom: a tick, the name, the distance.
+    // The stations along the bottom: a tick, then "name distance" in the
+    // first of the rows where it touches no other label (left out when it
+    // fits in none).
+    // Rows of the labels' own height: the text size of the map's labels
+    // (PrepareMeasure) is drawn 11 pixels above its baseline and 2 below.
+    constexpr int32_t kStationRows = 3, kAbove = 11, kBelow = 2, kRowStep = kAbove + kBelow + 2;
+    Placed placed;
     graphicsForeColorSetter(g.Get(), 0, kStationColor);
     for (int32_t i = 0; i < survey.StationCount(); ++i) {
         const RouteSurvey::Station& s = survey.StationAt(i);
         const int32_t x = plot.X(s.distance);
         RuntimeGraphicsDrawLine(g.Get(), x, kTop, x, height - kBottom + 4);
-        const int32_t w = RuntimeGraphicsStringWidth(g.Get(), s.name);
-        RuntimeGraphicsDrawString(g.Get(), s.name, x - w / 2, height - kBottom + 18, 0);
-        Text v = Text::Adopt(StringStr(s.distance));
-        const int32_t vw = RuntimeGraphicsStringWidth(g.Get(), v.Get());
-        RuntimeGraphicsDrawString(g.Get(), v.Get(), x - vw / 2, height - kBottom + 34, 0);
+        orvane::TextBuilder label;
+        label.Format(ORVANE_TEXT("{} {}"), s.name, s.distance);
+        const Text text = label.Finish();
+        const int32_t w = RuntimeGraphicsStringWidth(g.Get(), text.Get());
+        // Centred under the tick, inside the picture.
+        int32_t left = x - w / 2;
+        if (left > width - w) left = width - w;
+        if (left < 0) left = 0;
+        for (int32_t row = 0; row < kStationRows; ++row) {
+            const int32_t baseline = height - kBottom + 18 + row * kRowStep;
+            const Box box{left, baseline - kAbove, left + w, baseline + kBelow};
+            if (box.bottom >= height || !placed.Free(box)) continue;
+            placed.Take(box);
+            RuntimeGraphicsDrawString(g.Get(), text.Get(), left, baseline, 0);
+            break;
+        }
+    }
+    // The gradient values where they change, left out where they would
+    // touch another label.
+    graphicsForeColorSetter(g.Get(), 0, kGradientColor);
+    for (int32_t i = 0; i < n; ++i) {
+        const RouteSurvey::Point& p = survey.PointAt(i);
+        Text t = Text::Adopt(StringStr(p.gradient));
+        const int32_t x = plot.X(p.distance) + 2, baseline = plot.Y(p.height) - 4;
+        const Box box{x, baseline - kAbove, x + RuntimeGraphicsStringWidth(g.Get(), t.Get()), baseline + kBelow};
+        if (!placed.Free(box)) continue;
+        placed.Take(box);
+        RuntimeGraphicsDrawString(g.Get(), t.Get(), x, baseline, 0);
     }
     return picture;
 }

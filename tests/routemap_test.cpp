@@ -626,9 +626,9 @@ TEST_F(RouteMap, GradientProfileShowsHeightsStationsAndGradients) {
     ASSERT_EQ(profile.width, 656);
     ASSERT_EQ(profile.height, 465);
     // 25 per mille from 0 to 640 m (16 m up), -8 to 1500 m (9.12 m): the
-    // plot spans 40..636 in x and 24..421 in y.
+    // plot spans 40..636 in x and 24..401 in y.
     auto x = [](double d) { return 40 + d / 1500 * (656 - 60); };
-    auto y = [](double h) { return 465 - 44 - h / 16 * (465 - 68); };
+    auto y = [](double h) { return 465 - 64 - h / 16 * (465 - 88); };
     EXPECT_TRUE(profile.Near(x(0), y(0), kOrange));
     EXPECT_TRUE(profile.Near(x(320), y(8), kOrange));
     EXPECT_TRUE(profile.Near(x(640), y(16), kOrange));
@@ -637,10 +637,29 @@ TEST_F(RouteMap, GradientProfileShowsHeightsStationsAndGradients) {
     EXPECT_FALSE(profile.Near(x(320), y(12), kOrange));
     // Station ticks and their labels below the axis.
     EXPECT_TRUE(profile.Near(x(800), 200, kGreen));
-    EXPECT_GT(profile.Count(int(x(800)) - 30, 465 - 44 + 4, int(x(800)) + 30, 465, kGreen), 10);
+    EXPECT_GT(profile.Count(int(x(800)) - 30, 465 - 64 + 4, int(x(800)) + 30, 465, kGreen), 10);
     // Gradient values at their changes.
     EXPECT_GT(profile.Count(int(x(0)), int(y(0)) - 20, int(x(0)) + 30, int(y(0)), kRed), 5);
     EXPECT_GT(profile.Count(int(x(640)), int(y(16)) - 20, int(x(640)) + 30, int(y(16)) + 2, kRed), 5);
+}
+
+// Stations close together are labelled in rows below one another, never on
+// top of each other; those that fit in no row are left out.
+TEST_F(RouteMap, ProfileLabelsOfNearbyStationsTakeSeparateRows) {
+    ASSERT_TRUE(WriteBytes(In(L"near.csv"), Lines({"0,.sta Alpha;,.pitch 5", "5,.sta Beta;", "10,.sta Gamma;",
+                                                   "15,.sta Delta;", "2000,.sta End;"})));
+    ToolRun run = RunTool(folder_, {In(L"near.csv"), In(L"map.bmp"), L"--profile", In(L"profile.bmp")});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    Bmp profile;
+    ASSERT_TRUE(LoadBmp(In(L"profile.bmp"), profile));
+    // Rows 15 pixels apart, the first with its baseline 18 below the axis (at 465 - 64).
+    int rows = 0;
+    for (int row = 0; row < 3; ++row) {
+        const int baseline = 465 - 64 + 18 + 15 * row;
+        rows += profile.Count(0, baseline - 11, 200, baseline + 3, kGreen) > 20;
+    }
+    EXPECT_EQ(rows, 3) << "three labels, one in each row";
+    EXPECT_GT(profile.Count(560, 465 - 64 + 5, 656, 465, kGreen), 20) << "the label of a station alone";
 }
 
 TEST_F(RouteMap, AnUnwritableProfileLeavesNoImageEither) {
