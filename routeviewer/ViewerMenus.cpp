@@ -3,6 +3,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/classes.h"
 #include "orvane/literal.h"
+#include "routeviewer/ProfileWindow.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {
@@ -16,8 +17,8 @@ namespace {
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
 // The four handlers the window answers, the layout choices, saving the
-// picture, following the file.
-constexpr int32_t kHandlers = 10;
+// picture, following the file, the profile window.
+constexpr int32_t kHandlers = 11;
 ClassRecord* gHandlers[kHandlers];
 
 // ---- The menu bar -------------------------------------------------------------------------
@@ -189,6 +190,13 @@ bool __cdecl FollowAction(ObjectHeader* self, int32_t) {
     return true;
 }
 
+bool __cdecl ProfileAction(ObjectHeader* self, int32_t) {
+    ObjectHeader* owner = OwnerOf(self);
+    if (!owner) return false;
+    ShowProfileWindow(owner);
+    return true;
+}
+
 // The item a handler serves, its class's name and its Action.
 struct HandlerRow {
     MenuItemId item;
@@ -214,6 +222,7 @@ HandlerRow HandlerRowOf(int32_t k) {
          orvane::Routine(&LayoutAction<route::RouteLayout::kRw>)},
         {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction)},
         {MenuItemId::kFileFollow, ORVANE_TEXT("Window1_FileFollow"), orvane::Routine(&FollowAction)},
+        {MenuItemId::kViewProfile, ORVANE_TEXT("Window1_ViewProfile"), orvane::Routine(&ProfileAction)},
     };
     return rows[k];
 }

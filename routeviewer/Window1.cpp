@@ -5,6 +5,7 @@
 #include "orvane/massdata.h"
 #include "routeviewer/AboutWindow.h"
 #include "routeviewer/FileFollower.h"
+#include "routeviewer/ProfileWindow.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/MapMarks.h"
 #include "routeviewer/MapShapes.h"
@@ -85,6 +86,7 @@ void Rebuild(ObjectHeader* self) {
     Object canvas = Canvas1Of(self);
     if (canvas) DrawGroupIntoPicture(self, canvas.Get());
     CallSlot(self, kDrawMapSlot);
+    RedrawProfileWindow();
 }
 
 // "路線ファイルを開けませんでした。" and the path on the next line.

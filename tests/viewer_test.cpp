@@ -539,6 +539,44 @@ TEST(Viewer, TheMapFollowsItsFileAsItIsSaved) {
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"300"})));
 }
 
+// View > 勾配断面: the route's gradient profile in a window of its own, the
+// map tool's profile at the window's size.
+TEST(Viewer, TheProfileWindowShowsTheRoutesProfile) {
+    const std::wstring route = SampleRoute(L"kogane.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(ShowsAtLast(viewer, MapToolPicture(route)));
+    ASSERT_TRUE(viewer.Keys("alt+v p"));
+    HWND profile = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (profile = viewer.FindWindowOf(L"TWWindow", L"勾配断面")) != nullptr; }));
+    RECT client = {};
+    GetClientRect(profile, &client);
+    ASSERT_GT(client.right, 100);
+    // The map tool's profile of the same size.
+    const std::wstring folder = FreshTempFolder(L"viewer_profile");
+    Picture expected;
+    {
+        const std::wstring size = std::to_wstring(client.right) + L"x" + std::to_wstring(client.bottom);
+        const std::wstring out = folder + L"\\profile.bmp";
+        std::wstring command = L"\"" + MapToolExe() + L"\" \"" + route + L"\" \"" + folder + L"\\map.bmp\" --size " + size +
+                               L" --profile \"" + out + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessW(MapToolExe().c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.c_str(), &startup, &process));
+        WaitForSingleObject(process.hProcess, kChildTimeoutMs);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        ASSERT_TRUE(LoadBmp(out, expected));
+    }
+    POINT origin = {0, 0};
+    ClientToScreen(profile, &origin);
+    EXPECT_TRUE(WaitFor([&] {
+        return Differences(Screen(origin.x, origin.y, client.right, client.bottom), expected) == 0;
+    }, 10000));
+}
+
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     Viewer viewer;
     ASSERT_NE(viewer.Window(), nullptr);
