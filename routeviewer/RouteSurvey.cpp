@@ -11,8 +11,8 @@ ORVANE_LITERAL(kOutOfOrder, "distance out of order");
 ORVANE_LITERAL(kOutOfOrderAtZero, "distance out of order (the line is read as distance 0)");
 ORVANE_LITERAL(kNoArgument, "no argument");
 ORVANE_LITERAL(kNotANumber, "not a number");
-ORVANE_LITERAL(kProblemEntry, "line {}: {}: {}{}\n");
-ORVANE_LITERAL(kIncludedProblemEntry, "line {} of {}: {}: {}{}\n");
+ORVANE_LITERAL(kProblemEntry, "line {}: {}: {}{}");
+ORVANE_LITERAL(kIncludedProblemEntry, "line {} of {}: {}: {}{}");
 ORVANE_LITERAL(kMore, "...");
 
 ORVANE_LITERAL(kRouteLine, "route: {}\n");
@@ -27,6 +27,7 @@ ORVANE_LITERAL(kNoRadiusLine, "smallest curve radius: none\n");
 ORVANE_LITERAL(kSteepestLine, "steepest gradient: {} per mille\n");
 ORVANE_LITERAL(kNoGradientLine, "steepest gradient: none\n");
 ORVANE_LITERAL(kProblemsLine, "problems: {}\n");
+ORVANE_LITERAL(kNewLine, "\n");
 
 void SurveyLine(void* context, StringValue* line, int32_t number, StringValue* file, bool placed) {
     RouteSurvey* survey = static_cast<RouteSurvey*>(context);
@@ -95,11 +96,13 @@ void RouteSurvey::Problem(const Place& at, StringValue* kind) {
     ++problemCount_;
     bool cut = false;
     const TextView line = Shown(at.line, &cut);
+    orvane::TextBuilder entry;
     if (at.file)
-        problems_.Format(ORVANE_STR(kIncludedProblemEntry), at.number, at.file, kind, line,
-                         cut ? ORVANE_STR(kMore) : nullptr);
+        entry.Format(ORVANE_STR(kIncludedProblemEntry), at.number, at.file, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
     else
-        problems_.Format(ORVANE_STR(kProblemEntry), at.number, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
+        entry.Format(ORVANE_STR(kProblemEntry), at.number, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
+    const Text text = entry.Finish();
+    if (problemTexts_.Add(text.Get())) problemDistances_.Add(double(SaturatedInteger(distance_)));
 }
 
 void RouteSurvey::AddPoint(double distance, double gradient) {
@@ -220,7 +223,10 @@ Text RouteSurvey::Report() {
     else
         out.Add(ORVANE_STR(kNoGradientLine));
     out.Format(ORVANE_STR(kProblemsLine), problemCount_);
-    out.Add(problems_.Finish());
+    for (int32_t i = 0; i < problemTexts_.Count(); ++i) {
+        out.Add(problemTexts_[i]);
+        out.Add(ORVANE_STR(kNewLine));
+    }
     return out.Finish();
 }
 

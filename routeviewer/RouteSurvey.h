@@ -34,6 +34,10 @@ public:
     void AddPlaced(StringValue* line, int32_t number, StringValue* file);
 
     int32_t ProblemCount() const { return problemCount_; }
+    // Problem i as the report lists it (without its line end), and the
+    // distance of its line.
+    StringValue* ProblemText(int32_t i) const { return problemTexts_[i]; }
+    double ProblemDistance(int32_t i) const { return problemDistances_[i]; }
 
     // The summary as text, lines ending in LF.
     Text Report();
@@ -80,7 +84,8 @@ private:
     int32_t points_ = 0, pointStride_ = 1, pointSkip_ = 0;
     orvane::Memory<Station> station_;  // kMaxStations, or nil
     int32_t stations_ = 0;
-    orvane::TextBuilder problems_;
+    orvane::TextList problemTexts_;
+    orvane::Array<double> problemDistances_;
     int32_t problemCount_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/classes.h"
 #include "orvane/literal.h"
+#include "routeviewer/ProblemsWindow.h"
 #include "routeviewer/ProfileWindow.h"
 #include "routeviewer/Window1.h"
 
@@ -17,8 +18,8 @@ namespace {
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
 // The four handlers the window answers, the layout choices, saving the
-// picture, following the file, the profile window.
-constexpr int32_t kHandlers = 11;
+// picture, following the file, the profile and problems windows.
+constexpr int32_t kHandlers = 12;
 ClassRecord* gHandlers[kHandlers];
 
 // ---- The menu bar -------------------------------------------------------------------------
@@ -197,6 +198,13 @@ bool __cdecl ProfileAction(ObjectHeader* self, int32_t) {
     return true;
 }
 
+bool __cdecl ProblemsAction(ObjectHeader* self, int32_t) {
+    ObjectHeader* owner = OwnerOf(self);
+    if (!owner) return false;
+    ShowProblemsWindow(owner);
+    return true;
+}
+
 // The item a handler serves, its class's name and its Action.
 struct HandlerRow {
     MenuItemId item;
@@ -223,6 +231,7 @@ HandlerRow HandlerRowOf(int32_t k) {
         {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction)},
         {MenuItemId::kFileFollow, ORVANE_TEXT("Window1_FileFollow"), orvane::Routine(&FollowAction)},
         {MenuItemId::kViewProfile, ORVANE_TEXT("Window1_ViewProfile"), orvane::Routine(&ProfileAction)},
+        {MenuItemId::kViewProblems, ORVANE_TEXT("Window1_ViewProblems"), orvane::Routine(&ProblemsAction)},
     };
     return rows[k];
 }

@@ -5,6 +5,7 @@
 #include "orvane/massdata.h"
 #include "routeviewer/AboutWindow.h"
 #include "routeviewer/FileFollower.h"
+#include "routeviewer/ProblemsWindow.h"
 #include "routeviewer/ProfileWindow.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/MapMarks.h"
@@ -46,7 +47,7 @@ ORVANE_MASS_DATA(kWindow1Layout,
     orvane::mass::Int(kWindowMaxWidth, 32000),
     orvane::mass::Int(kWindowMaxHeight, 32000));
 
-constexpr int32_t kF5 = 204;  // function key n arrives as the character 199 + n
+constexpr int32_t kF5 = 204, kF9 = 208;  // function key n arrives as the character 199 + n
 
 ClassRecord* gWindow1;
 
@@ -87,6 +88,7 @@ void Rebuild(ObjectHeader* self) {
     if (canvas) DrawGroupIntoPicture(self, canvas.Get());
     CallSlot(self, kDrawMapSlot);
     RedrawProfileWindow();
+    RedrawProblemsWindow();
 }
 
 // "路線ファイルを開けませんでした。" and the path on the next line.
@@ -236,8 +238,8 @@ extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
 // ---- Events -------------------------------------------------------------------------------
 
 extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
-    if (StringDBCSAsc(key) == kF5)
-        CallSlot(self, kReloadRouteSlot);
+    if (StringDBCSAsc(key) == kF5) CallSlot(self, kReloadRouteSlot);
+    if (StringDBCSAsc(key) == kF9) ShowProblemsWindow(self);
     return false;
 }
 
@@ -409,6 +411,11 @@ ClassRecord* Window1Class() {
 }
 
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file) { OpenRoute(window, file); }
+
+void StartAt(ObjectHeader* window, StringValue* distance) {
+    SetFieldText(window, ControlId::kStartDistanceFld, distance);
+    Rebuild(window);
+}
 
 bool FollowRoute(ObjectHeader* window) {
     if (!W(window)->currentRouteFile) return false;

@@ -63,6 +63,10 @@ void OpenRouteFile(ObjectHeader* window, ObjectHeader* file);
 // nothing changed and nothing said, when the file cannot be read.
 bool FollowRoute(ObjectHeader* window);
 
+// The start distance set to the text (metres) and the map drawn from there,
+// as the redraw button draws it.
+void StartAt(ObjectHeader* window, StringValue* distance);
+
 // A new picture of what the canvas shows (the map, the file's path, the
 // scale bar); nil once the canvas is gone.
 orvane::Object CanvasPicture(ObjectHeader* window);

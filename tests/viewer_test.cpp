@@ -577,6 +577,40 @@ TEST(Viewer, TheProfileWindowShowsTheRoutesProfile) {
     }, 10000));
 }
 
+// F9: the route's problems in a window of their own; a click on one sets the
+// start distance to its line's distance and draws the map from there.
+TEST(Viewer, TheProblemsWindowJumpsToAProblemsLine) {
+    const std::wstring route = FreshTempFolder(L"viewer_problems") + L"\\odd.csv";
+    ASSERT_TRUE(SaveInPieces(route, "0,.sta A;\r\n300,.curve 600;0\r\n700,.pitch\r\n1200,.curve abc;0\r\n1500,.sta B;\r\n", 1));
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(ShowsAtLast(viewer, MapToolPicture(route)));
+    ASSERT_TRUE(viewer.Keys("F9"));
+    HWND problems = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (problems = viewer.FindWindowOf(L"TWWindow", L"問題の一覧")) != nullptr; }));
+    POINT origin = {0, 0};
+    ClientToScreen(problems, &origin);
+    // Two rows of text, 16 pixels each: "line 3: no argument: ..." and "line 4: not a number: ...".
+    auto inked = [&](int row) {
+        const Picture p = Screen(origin.x, origin.y + row * 16, 300, 16);
+        int dark = 0;
+        for (uint32_t v : p.pixels) dark += v == 0;
+        return dark;
+    };
+    ASSERT_TRUE(WaitFor([&] { return inked(0) > 20 && inked(1) > 20; }));
+    EXPECT_EQ(inked(2), 0) << "two problems, two rows";
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(origin.x + 40) + " " + std::to_string(origin.y + 16 + 8) +
+                         " sleep 0.2 click 1"));
+    HWND field = viewer.ChildOfClass(L"RichEdit20W", kStartDistanceLeft, kFieldTop);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(field) == L"1200"; }));
+    // Closed, the list uncovers the map drawn from the problem's distance.
+    ASSERT_TRUE(PressKeys(problems, "alt+F4"));
+    ASSERT_TRUE(WaitFor([&] { return viewer.FindWindowOf(L"TWWindow", L"問題の一覧") == nullptr; }));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"1200"})));
+    EXPECT_TRUE(viewer.Running());
+}
+
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     Viewer viewer;
     ASSERT_NE(viewer.Window(), nullptr);
