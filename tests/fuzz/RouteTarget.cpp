@@ -157,7 +157,7 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
     const uint32_t i = Below(random, count);
     Line& l = lines[i];
     const size_t body = BodyLength(l);
-    switch (Below(random, 14)) {
+    switch (Below(random, 16)) {
     case 0: {  // an edge number as the distance
         const size_t comma = l.find(',');
         l = Number(random) + (comma == std::string::npos || comma > body ? "," + l : l.substr(comma));
@@ -249,6 +249,21 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
         l.insert(body, (OneIn(random, 4) ? "" : ",") + s);
         break;
     }
+    case 13: {  // the simulator's own layout: With lines, positions alone, statements on their own lines
+        static const char* const kPieces[] = {"With Track\r\n", "With Structure\r\n", "With\r\n", "8400.\r\n",
+                                              "$Include(missing.csv:100)\r\n", "$Include(\r\n", ".Sta A$Chr(44)B;\r\n",
+                                              "$Chr(999),$Chr(\r\n", ".Curve(600;0)\r\n", "  ; .sta gone\r\n"};
+        if (OneIn(random, 2)) lines.insert(lines.begin() + i, Pick(random, kPieces));
+        else l = l.substr(l.find(',') == std::string::npos || l.find(',') > body ? 0 : l.find(',') + 1);
+        break;
+    }
+    case 14: {  // RW: a [Railway] section and commands with parentheses of every kind
+        static const char* const kPieces[] = {"[Railway]\r\n", "[railway ]\r\n", "[Other]\r\n",
+                                              "100 @Curve(600, 0) @Station(A (B), 1) ; c\r\n", "@Pitch(((\r\n",
+                                              "200 @Sta() @Limit(80,\r\n", "@FreeObj(0, 1, -2)\r\n", "@)(\r\n"};
+        lines.insert(lines.begin() + i, Pick(random, kPieces));
+        break;
+    }
     default: {  // raw damage to one line
         FuzzBytes b(l.begin(), l.end());
         MutateBytes(b, random, 1u << 16);
@@ -309,7 +324,31 @@ public:
             for (uint32_t k = 0; k < n; ++k) MutateLines(lines, random);
             input = JoinLines(lines);
         }
+        if (OneIn(random, 12)) Reencode(input, random);
         if (input.size() > kMaxRouteSize) input.resize(kMaxRouteSize);
+    }
+
+    // The whole file in another encoding, or with its mark damaged: byte
+    // order marks, UTF-16 of either order (of odd length too), text that
+    // is valid UTF-8 or nearly.
+    static void Reencode(FuzzBytes& input, FuzzRandom& random) {
+        switch (Below(random, 5)) {
+        case 0: input.insert(input.begin(), {0xEF, 0xBB, 0xBF}); break;
+        case 1:
+        case 2: {  // each byte as a UTF-16 unit (the text is not converted: odd units on purpose)
+            const bool big = Below(random, 2);
+            FuzzBytes wide = big ? FuzzBytes{0xFE, 0xFF} : FuzzBytes{0xFF, 0xFE};
+            for (uint8_t b : input) {
+                wide.push_back(big ? 0 : b);
+                wide.push_back(big ? b : 0);
+            }
+            if (OneIn(random, 2) && !wide.empty()) wide.pop_back();  // cut in the middle of a unit
+            input.swap(wide);
+            break;
+        }
+        case 3: input.insert(input.begin() + Below(random, uint32_t(input.size() + 1)), {0xE8, 0x8A, 0xB1}); break;  // 花 in UTF-8
+        default: input.insert(input.begin() + Below(random, uint32_t(input.size() + 1)), {0xC0, 0xAF, 0xED, 0xA0, 0x80}); break;
+        }
     }
 
     FuzzOutcome Run(const FuzzBytes& input) override {

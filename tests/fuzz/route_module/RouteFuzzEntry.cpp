@@ -5,6 +5,8 @@
 #include "routeviewer/GradientProfile.h"
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteAnalysis.h"
+#include "routeviewer/RouteEncoding.h"
+#include "routeviewer/RouteLayouts.h"
 #include "routeviewer/RouteMapOptions.h"
 #include "routeviewer/RouteSurvey.h"
 #include "routeviewer/RouteWalk.h"
@@ -70,6 +72,20 @@ route::Text Fault(StringValue* what, int32_t at = -1) {
     return route::Join(what, n.Get());
 }
 
+// Whether the file is Shift_JIS in the layout where every line is a
+// distance and its statements: the one the reference reads.
+bool ReadAsPublished(ObjectHeader* file, StringValue* path) {
+    route::Object stream = route::Object::Adopt(FolderItemOpenTextFile(file));
+    if (!stream) return false;
+    const route::Text all = route::Text::Adopt(TextInputStreamReadAll(stream.Get(), nullptr));
+    TextInputStreamClose(stream.Get());
+    const route::TextView bytes(all);
+    if (route::EncodingOfBytes(bytes) != route::RouteEncoding::kShiftJis) return false;
+    orvane::TextList lines;
+    route::LinesOfBytes(bytes, &lines);
+    return route::DetectLayout(path, lines) == route::RouteLayout::kLines;
+}
+
 route::Text Run(RouteFuzzCall& call) {
     route::Object file = route::Object::Adopt(RuntimeGetFolderItem(call.path));
     if (!file) return Fault(L("no folder item for the route file"));
@@ -97,12 +113,16 @@ route::Text Run(RouteFuzzCall& call) {
     // that rendering and drawing leave the route group as it was.
     route::Object expected;
     if (call.compare) {
-        route::Text slow;
-        if (reference::AnalyzeRouteFile(file.Get(), &slow) != route::AnalysisOutcome::kDone)
-            return Fault(L("the reference analysis refused the file"));
-        if (StringLen(slow.Get()) != StringLen(data.Get()) ||
-            (data.Get() && StringInStrB(1, data.Get(), slow.Get()) != 1))
-            return Fault(L("the fast and the reference analysis differ"));
+        // The reference reads the published layout in Shift_JIS only; files
+        // in other encodings or layouts are read by the layouts' own code.
+        if (ReadAsPublished(file.Get(), call.path)) {
+            route::Text slow;
+            if (reference::AnalyzeRouteFile(file.Get(), &slow) != route::AnalysisOutcome::kDone)
+                return Fault(L("the reference analysis refused the file"));
+            if (StringLen(slow.Get()) != StringLen(data.Get()) ||
+                (data.Get() && StringInStrB(1, data.Get(), slow.Get()) != 1))
+                return Fault(L("the fast and the reference analysis differ"));
+        }
         expected = reference::DrawRoute(data.Get(), in);
         const int32_t at = check::FirstDifference(group.Get(), expected.Get());
         if (at >= 0) return Fault(L("the fast and the reference walk differ at shape "), at);
