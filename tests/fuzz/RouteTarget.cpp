@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "loader/loaderX86.h"
 #include "objects/RuntimeObjectFoundation.h"
@@ -374,8 +375,27 @@ public:
         call.path = path.Get();
         call.settings = Hash(input);  // the same settings every time the input is run
         call.compare = input.size() <= kCompareLimit;
+        // One input in sixteen is saved again while it is read, as an editor
+        // saves a file the viewer follows: what is read then is some mix of
+        // the two, so it is not compared with the reference's own reading.
+        const bool racing = call.settings % 16 == 5;
+        if (racing) call.compare = false;
+        std::thread saving;
+        if (racing)
+            saving = std::thread([this, &input] {
+                KernelHandle again(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                if (!again.IsValid()) return;
+                const size_t half = input.size() / 2;
+                DWORD written = 0;
+                SetFilePointer(again.Get(), LONG(half), nullptr, FILE_BEGIN);
+                SetEndOfFile(again.Get());
+                static const char kTail[] = "\r\n9999,.sta saved;,.curve 5";
+                WriteFile(again.Get(), kTail, DWORD(sizeof kTail - 1), &written, nullptr);
+            });
         const int32_t liveBefore = RuntimeLiveObjectCount();
         module_.Call(call);
+        if (saving.joinable()) saving.join();
         StringHandle fault = StringHandle::Adopt(call.result);
         FuzzOutcome out;
         out.accepted = call.shapes > 0;
