@@ -19,6 +19,7 @@ ORVANE_ASCII_LITERAL(kNoSta, "--no-sta");
 ORVANE_ASCII_LITERAL(kFreeObj, "--freeobj");
 ORVANE_ASCII_LITERAL(kProfile, "--profile");
 ORVANE_ASCII_LITERAL(kReport, "--report");
+ORVANE_ASCII_LITERAL(kFit, "--fit");
 ORVANE_ASCII_LITERAL(kHelp, "--help");
 ORVANE_ASCII_LITERAL(kLayout, "--layout");
 ORVANE_LITERAL(kTooMany, "too many arguments");
@@ -130,6 +131,7 @@ bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem)
         if (Same(a, ORVANE_STR(kNoSta))) { o->walk.sta = false; continue; }
         if (Same(a, ORVANE_STR(kFreeObj))) { o->walk.freeObj = true; continue; }
         if (Same(a, ORVANE_STR(kReport))) { o->report = true; continue; }
+        if (Same(a, ORVANE_STR(kFit))) { o->fit = true; continue; }
         const bool takesValue = Same(a, ORVANE_STR(kSize)) || Same(a, ORVANE_STR(kScale)) ||
                                 Same(a, ORVANE_STR(kStart)) || Same(a, ORVANE_STR(kAngle)) ||
                                 Same(a, ORVANE_STR(kProfile)) || Same(a, ORVANE_STR(kLayout));

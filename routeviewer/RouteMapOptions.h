@@ -26,6 +26,7 @@ struct MapOptions {
     WalkInputs walk;  // startDistanceText and startDirectionText borrowed
     RouteLayout layout = RouteLayout::kAuto;  // how the route file is read
     bool report = false;
+    bool fit = false;  // the whole track fitted to the canvas (scale and start point)
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteAnalysis.h"
+#include "routeviewer/RouteNavigation.h"
 #include "routeviewer/RouteText.h"
 #include "routeviewer/RouteWalk.h"
 #include "routeviewer/ViewerControls.h"
@@ -45,6 +46,7 @@ ORVANE_MASS_DATA(kWindow1Layout,
     orvane::mass::Int(kWindowMaxHeight, 32000));
 
 constexpr int32_t kF5 = 204;  // function key n arrives as the character 199 + n
+constexpr int32_t kPageUp = 11, kPageDown = 12;
 
 ClassRecord* gWindow1;
 
@@ -85,6 +87,25 @@ void Rebuild(ObjectHeader* self) {
     CallSlot(self, kDrawMapSlot);
 }
 
+// The walk's inputs as the controls and the start point give them; the
+// texts are held in *direction and *distance.
+route::WalkInputs WalkInputsOf(ObjectHeader* self, Text* direction, Text* distance) {
+    route::WalkInputs in;
+    in.curve = CheckBoxValue(self, ControlId::kEnableCurve);
+    in.pitch = CheckBoxValue(self, ControlId::kEnablePitch);
+    in.limit = CheckBoxValue(self, ControlId::kEnableLimit);
+    in.sta = CheckBoxValue(self, ControlId::kEnableSta);
+    in.freeObj = CheckBoxValue(self, ControlId::kEnableFreeObj);
+    in.scaleValue = SliderValue(self);
+    *direction = FieldText(self, ControlId::kStartDirection);
+    *distance = FieldText(self, ControlId::kStartDistanceFld);
+    in.startDirectionText = direction->Get();
+    in.startDistanceText = distance->Get();
+    in.startX = W(self)->startPositionX;
+    in.startY = W(self)->startPositionY;
+    return in;
+}
+
 // "路線ファイルを開けませんでした。" and the path on the next line.
 void SayNotOpened(ObjectHeader* file) {
     Text path = Text::Adopt(file ? fileAbsolutePathGetter(file, 0) : nullptr);
@@ -106,6 +127,7 @@ bool Analyze(ObjectHeader* self, ObjectHeader* file) {
     Window1Object* w = W(self);
     RuntimeUnlockString(w->currentRouteData);
     w->currentRouteData = data.Release();
+    RebuildStationMenu(self, w->currentRouteData);
     return true;
 }
 
@@ -131,7 +153,36 @@ void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
     SetFieldText(self, ControlId::kStartDistanceFld, ORVANE_STR(kZero));
     RuntimeUnlockString(w->currentRouteData);
     w->currentRouteData = data.Release();
+    RebuildStationMenu(self, w->currentRouteData);
     Rebuild(self);
+}
+
+// The start distance set to a station's distance, the map rebuilt as the
+// redraw button rebuilds it; the start point stays, so the station is
+// drawn there.
+void StartAtStation(ObjectHeader* self, int32_t distance) {
+    Text text = Text::Adopt(StringStr(distance));
+    SetFieldText(self, ControlId::kStartDistanceFld, text.Get());
+    Rebuild(self);
+}
+
+// Page Down and Page Up: the next station after the start distance, the
+// last one before it.
+void StepStation(ObjectHeader* self, bool forward) {
+    Text field = FieldText(self, ControlId::kStartDistanceFld);
+    const double from = route::SaneNumber(StringVal(field.Get()));
+    int32_t distance = 0;
+    StringValue* data = W(self)->currentRouteData;
+    const bool found = forward ? route::NextStationAfter(data, from, &distance)
+                               : route::PreviousStationBefore(data, from, &distance);
+    if (found) StartAtStation(self, distance);
+}
+
+// Whether the slider has the focus: it takes Page Up and Page Down itself.
+bool SliderHasFocus(ObjectHeader* self) {
+    Object focus = Object::Adopt(RuntimeFocusControl());
+    Object slider = ControlOf(self, ControlId::kScaleSlider);
+    return focus && focus.Get() == slider.Get();
 }
 
 // ---- Methods ------------------------------------------------------------------------------
@@ -187,19 +238,8 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     Object canvas = Canvas1Of(self);
     if (!canvas) return;
     Window1Object* w = W(self);
-    route::WalkInputs in;
-    in.curve = CheckBoxValue(self, ControlId::kEnableCurve);
-    in.pitch = CheckBoxValue(self, ControlId::kEnablePitch);
-    in.limit = CheckBoxValue(self, ControlId::kEnableLimit);
-    in.sta = CheckBoxValue(self, ControlId::kEnableSta);
-    in.freeObj = CheckBoxValue(self, ControlId::kEnableFreeObj);
-    in.scaleValue = SliderValue(self);
-    Text direction = FieldText(self, ControlId::kStartDirection);
-    Text distance = FieldText(self, ControlId::kStartDistanceFld);
-    in.startDirectionText = direction.Get();
-    in.startDistanceText = distance.Get();
-    in.startX = w->startPositionX;
-    in.startY = w->startPositionY;
+    Text direction, distance;
+    route::WalkInputs in = WalkInputsOf(self, &direction, &distance);
     CallWindow1<void>(self, kBlackOutSlot, canvas.Get());
     Object g = CanvasGraphics(canvas.Get());
     in.measure = g.Get();
@@ -223,8 +263,13 @@ extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
 // ---- Events -------------------------------------------------------------------------------
 
 extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
-    if (StringDBCSAsc(key) == kF5)
+    const int32_t code = StringDBCSAsc(key);
+    if (code == kF5)
         CallSlot(self, kReloadRouteSlot);
+    if ((code == kPageDown || code == kPageUp) && !SliderHasFocus(self)) {
+        StepStation(self, code == kPageDown);
+        return true;
+    }
     return false;
 }
 
@@ -392,5 +437,37 @@ ClassRecord* Window1Class() {
 }
 
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file) { OpenRoute(window, file); }
+
+void JumpToStationAt(ObjectHeader* window, int32_t index) {
+    int32_t distance = 0;
+    Text name;
+    if (route::StationAt(AsWindow1(window)->currentRouteData, index, &distance, &name)) StartAtStation(window, distance);
+}
+
+void FitWholeRoute(ObjectHeader* window) {
+    Object canvas = Canvas1Of(window);
+    if (!canvas) return;
+    Window1Object* w = W(window);
+    Text direction, distance;
+    route::WalkInputs in = WalkInputsOf(window, &direction, &distance);
+    Object g = CanvasGraphics(canvas.Get());
+    in.measure = g.Get();
+    Text data = Text::Borrow(w->currentRouteData);
+    const route::TrackBox box = route::MeasureTrack(data.Get(), in);
+    route::TrackFit fit;
+    if (route::FitTrack(box, ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight), &fit)) {
+        w->startPositionX = fit.startX;
+        w->startPositionY = fit.startY;
+        AsBufferCanvas(canvas.Get())->super.scrollX = 0;
+        AsBufferCanvas(canvas.Get())->super.scrollY = 0;
+        Object slider = ControlOf(window, ControlId::kScaleSlider);
+        // A new value rebuilds through ValueChanged, with its label.
+        if (slider && SliderValue(window) != fit.scaleValue) {
+            scrollerPropSetter(slider.Get(), kSliderValueSelector, fit.scaleValue);
+            if (SliderValue(window) == fit.scaleValue) return;
+        }
+    }
+    Rebuild(window);
+}
 
 }  // namespace viewer

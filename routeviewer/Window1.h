@@ -57,4 +57,13 @@ inline R CallWindow1(ObjectHeader* window, Window1Slot k, Arguments... arguments
 // a route given on the command line.
 void OpenRouteFile(ObjectHeader* window, ObjectHeader* file);
 
+// View > 全体を表示 (Ctrl+0): the largest scale at which the whole drawn
+// track keeps a margin from every edge of the canvas, the track centred, the
+// scroll offsets cleared, and the map rebuilt.
+void FitWholeRoute(ObjectHeader* window);
+
+// View > 駅へ移動: the start distance set to the station at that place of
+// the route (0-based) and the map rebuilt.
+void JumpToStationAt(ObjectHeader* window, int32_t index);
+
 }  // namespace viewer

@@ -386,6 +386,37 @@ TEST_F(RouteMap, EveryLayoutOfTheSameRouteDrawsTheSameMap) {
     EXPECT_EQ(green(csv), 0);
 }
 
+// --fit: the whole track, drawn alone, keeps 20 pixels from every edge
+// (a pixel more for the line's own width) and comes within a slider step
+// of the margin on some edge; the path (top left) and the scale bar (bottom
+// right) are left out of the look.
+TEST_F(RouteMap, FitKeepsTheWholeTrackInsideTheMarginAndFillsTheCanvas) {
+    for (const char* sample : {"hanamizuki.csv", "kogane.csv", "minatomachi.csv", "sakuragawa.csv"}) {
+        for (const std::vector<std::wstring>& size : {std::vector<std::wstring>{}, {L"--size", L"300x500"}}) {
+            SCOPED_TRACE(std::string(sample) + (size.empty() ? "" : " 300x500"));
+            std::vector<std::wstring> options = {L"--fit", L"--no-curve", L"--no-pitch", L"--no-limit", L"--no-sta"};
+            options.insert(options.end(), size.begin(), size.end());
+            const Bmp map = Map(options, sample);
+            ASSERT_GT(map.width, 0);
+            const int w = map.width, h = map.height;
+            auto overlay = [&](int x, int y) { return y < 19 || (y > h - 32 && x > w - 5 - 320); };
+            int outside = 0, track = 0, nearEdge = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (map.At(x, y) != kOrange || overlay(x, y)) continue;
+                    ++track;
+                    outside += x < 19 || x > w - 20 || y < 19 || y > h - 20;
+                    nearEdge += x <= 34 || x >= w - 35 || y <= 34 || y >= h - 35;
+                }
+            EXPECT_GT(track, 100);
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(nearEdge, 0);
+        }
+    }
+    // Without --fit the default settings draw elsewhere.
+    EXPECT_NE(Map({L"--fit"}, "kogane.csv").bytes, Map({}, "kogane.csv").bytes);
+}
+
 // ---- Failures -------------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -432,7 +463,7 @@ TEST_F(RouteMap, HelpListsEveryOption) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
     for (const char* option : {"--size", "--scale", "--start", "--angle", "--no-curve", "--no-pitch", "--no-limit",
-                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--help"})
+                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--fit", "--help"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -4,6 +4,7 @@
 // pixel with the map tool's picture of the same route and settings.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cmath>
 #include <cstdint>
@@ -453,6 +454,140 @@ TEST(Viewer, TheFileMenuChoosesHowRouteFilesAreRead) {
     EXPECT_TRUE(ShowsAtLast(viewer, lines));
     ASSERT_TRUE(viewer.Keys("alt+f l a"));
     EXPECT_TRUE(ShowsAtLast(viewer, automatic));
+}
+
+// A route of ASCII stations written to a folder of its own: stations at
+// 200, 1500.7 (labelled 1500), 2400 and 3500, curves between them.
+std::wstring StationRoute() {
+    const std::wstring path = FreshTempFolder(L"viewer_stations") + L"\\stations.csv";
+    const std::string text =
+        "0,.pitch 5;,.limit 60;\r\n200,.sta Alpha;\r\n600,.curve 400;\r\n1500.7,.sta Bravo;\r\n"
+        "1900,.curve -250;\r\n2400,.sta Charlie;\r\n2900,.curve 0;\r\n3500,.sta Delta;\r\n";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    return path;
+}
+
+// Page Down and Page Up step from station to station: the start distance
+// becomes the station's distance as its label shows it, and the map is the
+// map tool's from that distance (the station drawn at the start point);
+// past the last station Page Down changes nothing, before the first Page Up
+// goes back to 0.
+TEST(Viewer, PageDownAndPageUpJumpFromStationToStation) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const struct {
+        const char* key;
+        const wchar_t* start;
+    } steps[] = {
+        {"Next", L"200"},  {"Next", L"1500"}, {"Next", L"2400"}, {"Next", L"3500"}, {"Next", L"3500"},
+        {"Prior", L"2400"}, {"Prior", L"1500"}, {"Prior", L"200"}, {"Prior", L"0"},  {"Prior", L"0"},
+    };
+    std::wstring last;
+    Picture expected;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to " + WinePathless(step.start));
+        ASSERT_TRUE(viewer.Keys(step.key));
+        EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == step.start; }))
+            << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
+        if (last != step.start) expected = MapToolPicture(route, {L"--start", step.start});
+        last = step.start;
+        EXPECT_TRUE(ShowsAtLast(viewer, expected));
+    }
+}
+
+// The trackbar's position, asked of the control itself.
+int SliderPosition(const Viewer& viewer) {
+    HWND slider = viewer.ChildOfClass(L"msctls_trackbar32", 354, 491);
+    return slider ? int(SendMessageW(slider, TBM_GETPOS, 0, 0)) : -9999;
+}
+
+// Page Down typed into an edit field or the slider keeps its meaning there:
+// the field keeps its text and the slider moves by its page step; the start
+// distance does not jump.
+TEST(Viewer, PageKeysInTheFieldsAndTheSliderStayThere) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const POINT o = viewer.ClientOrigin();
+    // The angle field: the key goes to the field.
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDirectionLeft + 20) + " " +
+                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.3 key Next sleep 0.5"));
+    viewer.Settle();
+    EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
+    EXPECT_EQ(viewer.FieldText(kStartDirectionLeft, kFieldTop), L"0");
+    // The slider: a click on its far right end pages it up, then Page Down
+    // moves it by its page step (20) and redraws at that scale.
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 650) + " " + std::to_string(o.y + 505) +
+                         " sleep 0.2 click 1 sleep 0.5"));
+    viewer.Settle();
+    const int before = SliderPosition(viewer);
+    ASSERT_GT(before, -200);
+    ASSERT_TRUE(viewer.X("key Next sleep 0.5"));
+    EXPECT_TRUE(WaitFor([&] { return SliderPosition(viewer) != before; }));
+    const int after = SliderPosition(viewer);
+    EXPECT_EQ(std::abs(after - before), 20) << before << " -> " << after;
+    viewer.Settle();
+    EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--scale", std::to_wstring(after)})));
+}
+
+// View > 駅へ移動 lists the stations in the route's order; choosing the
+// third jumps to it as Page Down would.
+TEST(Viewer, TheViewMenuListsTheStationsAndJumpsToTheChosenOne) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("alt+v s Down Down Return"));
+    EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"2400"; }))
+        << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"2400"})));
+    // Another route: the list is made again from its stations (the first
+    // one of hanamizuki.csv is at 0, its second at 500).
+    ASSERT_TRUE(viewer.Keys("ctrl+o"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    ASSERT_TRUE(EnterFileName(dialog, L"hanamizuki.csv"));
+    ASSERT_TRUE(WaitClosed(dialog));
+    viewer.Settle();
+    ASSERT_TRUE(viewer.Keys("alt+v s Down Return"));
+    EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"500"; }))
+        << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(SampleRoute(L"hanamizuki.csv"), {L"--start", L"500"})));
+}
+
+// Ctrl+0 (View > 全体を表示) fits the whole drawn track to the canvas as the
+// map tool's --fit does, whatever the scroll offsets and the slider were;
+// from a later start distance only the track drawn from there is fitted.
+TEST(Viewer, CtrlZeroFitsTheWholeRouteAsTheMapToolsFit) {
+    const std::wstring route = SampleRoute(L"kogane.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture fitted = MapToolPicture(route, {L"--fit"});
+    ASSERT_GT(Differences(fitted, MapToolPicture(route)), 0);
+    ASSERT_TRUE(viewer.Drag(1, 300, 200, 40, 30));
+    viewer.Settle();
+    ASSERT_TRUE(viewer.Keys("ctrl+0"));
+    EXPECT_TRUE(ShowsAtLast(viewer, fitted));
+    // The label follows the slider.
+    const int value = SliderPosition(viewer);
+    HWND label = nullptr;
+    for (const Child& c : viewer.Children())
+        if (c.rect.left == 302 && c.rect.top == 491) label = viewer.ChildOfClass(c.cls.c_str(), 302, 491);
+    ASSERT_NE(label, nullptr);
+    wchar_t expectedLabel[64];
+    swprintf(expectedLabel, 64, L"倍率: %.2f", std::pow(10.0, value / 100.0 + 1));
+    EXPECT_EQ(WindowText(label), expectedLabel);
+    // Page Down to 800 m, then Ctrl+0 again.
+    ASSERT_TRUE(viewer.Keys("Next"));
+    EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"800"; }));
+    ASSERT_TRUE(viewer.Keys("ctrl+0"));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--fit", L"--start", L"800"})));
 }
 
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {

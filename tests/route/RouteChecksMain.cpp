@@ -25,6 +25,7 @@ int32_t Run() {
     LayoutChecks();
     WalkChecks(measure.Get());
     ScaleBarChecks();
+    NavigationChecks();
     ReferenceChecks(measure.Get(), args.At(0));
 
     check::Note(L("route checks passed: "), check::Number(check::Passes()).Get());
