@@ -29,6 +29,7 @@ ORVANE_LITERAL(kHelp,
     "  --scale N           scale slider value, -200 to 50 (default -100: 0.1 pixel per metre)\n"
     "  --start METRES      start distance (default 0)\n"
     "  --angle DEGREES     start direction (default 0)\n"
+    "  --origin X,Y        the start point in pixels (default 50,(height+53)/2, the viewer's)\n"
     "  --no-curve          no curve marks (curves still shape the track)\n"
     "  --no-pitch          no gradient marks\n"
     "  --no-limit          no speed-limit marks\n"

@@ -47,6 +47,7 @@ ORVANE_MASS_DATA(kWindow1Layout,
 
 constexpr int32_t kF5 = 204;  // function key n arrives as the character 199 + n
 constexpr int32_t kPageUp = 11, kPageDown = 12;
+constexpr int32_t kWheelSteps = 10;  // slider steps per notch of the wheel
 
 ClassRecord* gWindow1;
 
@@ -277,9 +278,36 @@ extern "C" void __cdecl Window1Close(ObjectHeader*) { ApplicationQuit(); }
 
 extern "C" void __cdecl Window1Resized(ObjectHeader* self) { PushButton(self, ControlId::kPushButton2); }
 
+// A notch of the wheel over the canvas: ten steps of the slider (away from
+// the user closer), within its range; the route point under the pointer
+// stays under it, the start point moving to keep it there.
+extern "C" void __cdecl Canvas1Wheel(ObjectHeader* canvas, int32_t notches, int32_t x, int32_t y) {
+    Object window = Object::Adopt(controlWindowGetter(canvas, 0));
+    if (!window) return;
+    ObjectHeader* self = window.Get();
+    const int32_t from = SliderValue(self);
+    int32_t to = from + notches * kWheelSteps;
+    if (to > route::kSliderMaximum) to = route::kSliderMaximum;
+    if (to < route::kSliderMinimum) to = route::kSliderMinimum;
+    if (to == from) return;
+    const SuperCanvasFields& c = AsBufferCanvas(canvas)->super;
+    const double ratio = route::ScaleOfSlider(to) / route::ScaleOfSlider(from);
+    Window1Object* w = W(self);
+    const double startX = x - c.scrollX - ratio * (x - c.scrollX - w->startPositionX);
+    const double startY = y - c.scrollY - ratio * (y - c.scrollY - w->startPositionY);
+    w->startPositionX = route::SaturatedInteger(startX < 0 ? startX - 0.5 : startX + 0.5);
+    w->startPositionY = route::SaturatedInteger(startY < 0 ? startY - 0.5 : startY + 0.5);
+    Object slider = ControlOf(self, ControlId::kScaleSlider);
+    // The new value redraws through ValueChanged, with its label.
+    if (slider) scrollerPropSetter(slider.Get(), kSliderValueSelector, to);
+    if (SliderValue(self) != to) Rebuild(self);
+}
+
 extern "C" void __cdecl Window1Open(ObjectHeader* self) {
     SetStartPosition(self);
     SetGroup(self, route::NewGroup());
+    Object canvas = Canvas1Of(self);
+    if (canvas) RuntimeControlWheelHandler(canvas.Get(), orvane::Routine(&Canvas1Wheel));
 }
 
 extern "C" void __cdecl Window1Layout(ObjectHeader* self) {

@@ -814,6 +814,48 @@ TEST_F(MouseTest, ADisabledCanvasGetsNoMouseDown) {
     EXPECT_EQ(gEvents.back(), "MouseUp 350,250");
 }
 
+void __cdecl CanvasWheel(ObjectHeader* c, int32_t notches, int32_t x, int32_t y) {
+    Record(NameOf(c) + ".Wheel " + std::to_string(notches) + Point(x, y));
+}
+
+// The wheel: the pane under the pointer is offered it, in its own
+// coordinates, a notch away from the user +1 and towards the user -1; a
+// canvas that asked for nothing lets it go, and so does the window's bare
+// background; registering needs the pane, nil stops the notches.
+TEST_F(MouseTest, TheWheelGoesToThePaneUnderThePointerThatAskedForIt) {
+    ObjectHandle w = OpenOverlapping(false, false);
+    EXPECT_EQ(RuntimeControlWheelHandler(nullptr, reinterpret_cast<void*>(&CanvasWheel)), 0);
+    ObjectHeader* front = ControlNamed(w, "Front");
+    ObjectHeader* back = ControlNamed(w, "Back");
+    ASSERT_EQ(RuntimeControlWheelHandler(front, reinterpret_cast<void*>(&CanvasWheel)), 1);
+    ASSERT_EQ(RuntimeControlWheelHandler(back, reinterpret_cast<void*>(&CanvasWheel)), 1);
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    const struct {
+        int x, y, button;
+        const char* event;  // nil: nobody
+    } cases[] = {
+        {150, 100, 4, "Front.Wheel 1 50,40"},   // both overlap: the front one, made last
+        {150, 100, 5, "Front.Wheel -1 50,40"},
+        {40, 30, 4, "Back.Wheel 1 20,10"},
+        {350, 250, 4, nullptr},                 // the window's background
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " button " + std::to_string(c.button));
+        gEvents.clear();
+        Xdotool("mousemove " + ScreenAt(w, c.x, c.y) + " sleep 0.2 click " + std::to_string(c.button) + " sleep 0.2");
+        if (c.event)
+            EXPECT_EQ(CompareEvents(gEvents, {{c.event, false}}), "");
+        else
+            EXPECT_TRUE(gEvents.empty()) << gEvents.front();
+    }
+    // Without a routine the back canvas no longer takes the notches.
+    ASSERT_EQ(RuntimeControlWheelHandler(back, nullptr), 1);
+    gEvents.clear();
+    Xdotool("mousemove " + ScreenAt(w, 40, 30) + " sleep 0.2 click 4 sleep 0.2");
+    EXPECT_TRUE(gEvents.empty()) << gEvents.front();
+}
+
 TEST_F(MouseTest, EnterMoveAndExitFollowThePointer) {
     ObjectHandle w = OpenOverlapping(false, false);
     Xdotool("sleep 0.1");  // the pointer starts outside the window

@@ -417,6 +417,24 @@ TEST_F(RouteMap, FitKeepsTheWholeTrackInsideTheMarginAndFillsTheCanvas) {
     EXPECT_NE(Map({L"--fit"}, "kogane.csv").bytes, Map({}, "kogane.csv").bytes);
 }
 
+// --origin moves the start point: the route and its marks move with it,
+// the path and the scale bar stay; the viewer's own start point is the default.
+TEST_F(RouteMap, OriginMovesTheStartPoint) {
+    const Bmp at = Map({});
+    EXPECT_EQ(Map({L"--origin", L"50,259"}).bytes, at.bytes);
+    const Bmp moved = Map({L"--origin", L"150,300"});
+    int compared = 0, wrong = 0;
+    for (int y = 25; y + 41 < at.height - 40; ++y)
+        for (int x = 0; x + 100 < at.width; ++x) {
+            if (at.At(x, y) == kBlack) continue;
+            ++compared;
+            wrong += moved.At(x + 100, y + 41) != at.At(x, y);
+        }
+    EXPECT_GT(compared, 200);
+    EXPECT_EQ(wrong, 0);
+    for (int x = 0; x < 300; ++x) EXPECT_EQ(moved.At(x, 10), at.At(x, 10)) << x;
+}
+
 // ---- Failures -------------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -438,6 +456,8 @@ TEST_F(RouteMap, EveryFailureHasItsExitCodeAndMessageAndWritesNothing) {
         {"size without x", {L"%R", L"%O", L"--size", L"656"}, 2, "OrvaneRouteMap: --size wants WIDTHxHEIGHT, each 1 to 8192, not: 656\n"},
         {"start not a number", {L"%R", L"%O", L"--start", L"abc"}, 2, "OrvaneRouteMap: a number is wanted, not: abc\n"},
         {"unknown layout", {L"%R", L"%O", L"--layout", L"xml"}, 2, "OrvaneRouteMap: --layout wants auto, lines, csv or rw, not: xml\n"},
+        {"origin without comma", {L"%R", L"%O", L"--origin", L"50"}, 2, "OrvaneRouteMap: --origin wants X,Y in pixels, each -100000 to 100000, not: 50\n"},
+        {"origin too far", {L"%R", L"%O", L"--origin", L"50,200001"}, 2, "OrvaneRouteMap: --origin wants X,Y in pixels, each -100000 to 100000, not: 50,200001\n"},
         {"empty route path", {L"", L"%O"}, 2, "OrvaneRouteMap: an empty path was given\n"},
         {"missing route", {L"no such route.csv", L"%O"}, 3, "OrvaneRouteMap: cannot read the route file: no such route.csv\n"},
         {"route is a folder", {L".", L"%O"}, 3, "OrvaneRouteMap: cannot read the route file: .\n"},
@@ -463,7 +483,7 @@ TEST_F(RouteMap, HelpListsEveryOption) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
     for (const char* option : {"--size", "--scale", "--start", "--angle", "--no-curve", "--no-pitch", "--no-limit",
-                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--fit", "--help"})
+                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--fit", "--origin", "--help"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

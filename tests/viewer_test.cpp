@@ -590,6 +590,60 @@ TEST(Viewer, CtrlZeroFitsTheWholeRouteAsTheMapToolsFit) {
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--fit", L"--start", L"800"})));
 }
 
+// The scale label as the slider's value sets it.
+std::wstring ScaleLabelFor(int value) {
+    wchar_t text[64];
+    swprintf(text, 64, L"倍率: %.2f", std::pow(10.0, value / 100.0 + 1));
+    return text;
+}
+std::wstring ScaleLabelShown(const Viewer& viewer) {
+    for (const Child& c : viewer.Children())
+        if (c.rect.left == 302 && c.rect.top == 491) return c.text;
+    return L"<no label>";
+}
+
+// The wheel turned over the canvas: a notch away from the user is ten
+// slider steps closer, one towards the user ten steps farther, and the route
+// point under the pointer stays under it (the start point moves); the map is
+// the map tool's at that scale and start point. Over the window's bare
+// background the wheel changes nothing.
+TEST(Viewer, TheWheelOverTheCanvasZoomsAboutThePointer) {
+    const std::wstring route = SampleRoute(L"hanamizuki.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const struct {
+        int button;     // 4 away from the user, 5 towards
+        int x, y;       // in the canvas; y beyond it: the window's background
+        int value;      // the slider afterwards
+    } steps[] = {
+        {4, 300, 200, -90}, {4, 120, 330, -80}, {5, 500, 100, -90}, {5, 40, 40, -100}, {4, 400, 475, -100},
+    };
+    const POINT o = viewer.ClientOrigin();
+    int value = -100;
+    long startX = 50, startY = 259;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.button) + " at " + std::to_string(step.x) + "," + std::to_string(step.y));
+        ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 2 + step.x) + " " + std::to_string(o.y + step.y) +
+                             " sleep 0.3 click " + std::to_string(step.button) + " sleep 0.3"));
+        if (step.value != value) {
+            const double ratio = std::pow(10.0, step.value / 100.0) / std::pow(10.0, value / 100.0);
+            startX = std::lround(step.x - ratio * (step.x - startX));
+            startY = std::lround(step.y - ratio * (step.y - startY));
+            value = step.value;
+        }
+        EXPECT_TRUE(WaitFor([&] { return SliderPosition(viewer) == value; })) << SliderPosition(viewer);
+        viewer.Settle();
+        EXPECT_EQ(ScaleLabelShown(viewer), ScaleLabelFor(value));
+        const Picture expected = MapToolPicture(
+            route, {L"--scale", std::to_wstring(value), L"--origin", std::to_wstring(startX) + L"," + std::to_wstring(startY)});
+        ASSERT_EQ(expected.width, 656);
+        const Picture shown = viewer.Canvas();
+        EXPECT_EQ(Differences(shown, expected), 0)
+            << "compare " << WinePathless(SavePicture(shown, L"wheel_shown")) << " with "
+            << WinePathless(SavePicture(expected, L"wheel_expected"));
+    }
+}
+
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     Viewer viewer;
     ASSERT_NE(viewer.Window(), nullptr);
