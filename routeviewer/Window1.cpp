@@ -303,11 +303,21 @@ extern "C" void __cdecl Canvas1Wheel(ObjectHeader* canvas, int32_t notches, int3
     if (SliderValue(self) != to) Rebuild(self);
 }
 
+// A file dropped on the window (or the map) opens as File > Open opens the
+// chosen file; what is not a readable route is reported and changes nothing.
+extern "C" void __cdecl Window1Dropped(ObjectHeader* self, ObjectHeader* item) {
+    constexpr int32_t kDragItemFolderItemAt = 28;
+    Object file = Object::Adopt(item ? objGetter(item, kDragItemFolderItemAt) : nullptr);
+    if (file) OpenRoute(self, file.Get());
+}
+
 extern "C" void __cdecl Window1Open(ObjectHeader* self) {
     SetStartPosition(self);
     SetGroup(self, route::NewGroup());
     Object canvas = Canvas1Of(self);
     if (canvas) RuntimeControlWheelHandler(canvas.Get(), orvane::Routine(&Canvas1Wheel));
+    WindowAcceptFileDrop(self, ORVANE_STR(kCsvFilter));
+    RuntimeDropHandler(self, orvane::Routine(&Window1Dropped));
 }
 
 extern "C" void __cdecl Window1Layout(ObjectHeader* self) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
 
 #include <cmath>
 #include <cstdint>
@@ -642,6 +644,134 @@ TEST(Viewer, TheWheelOverTheCanvasZoomsAboutThePointer) {
             << "compare " << WinePathless(SavePicture(shown, L"wheel_shown")) << " with "
             << WinePathless(SavePicture(expected, L"wheel_expected"));
     }
+}
+
+// Files as the shell hands them over: CF_HDROP with the paths.
+class FileData : public IDataObject {
+public:
+    explicit FileData(const std::vector<std::wstring>& paths) : paths_(paths) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+        if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+        std::wstring list;
+        for (const std::wstring& p : paths_) list += p + L'\0';
+        list += L'\0';
+        HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        auto* d = static_cast<DROPFILES*>(GlobalLock(g));
+        d->pFiles = sizeof(DROPFILES);
+        d->fWide = TRUE;
+        memcpy(d + 1, list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(g);
+        m->tymed = TYMED_HGLOBAL;
+        m->hGlobal = g;
+        m->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+        return f && f->cfFormat == CF_HDROP && (f->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> paths_;
+    ULONG refs_ = 1;
+};
+
+// A drag that lets go after a few looks at the pointer.
+class LetGo : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override { return ++looks_ > 10 ? DRAGDROP_S_DROP : S_OK; }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    int looks_ = 0;
+};
+
+// A drag of one file with its own OLE apartment.
+struct DragJob {
+    std::wstring path;
+    HRESULT result;
+};
+DWORD WINAPI DragOnThread(void* context) {
+    auto* job = static_cast<DragJob*>(context);
+    OleInitialize(nullptr);
+    FileData files({job->path});
+    LetGo letGo;
+    DWORD effect = 0;
+    job->result = DoDragDrop(&files, &letGo, DROPEFFECT_COPY, &effect);
+    OleUninitialize();
+    return 0;
+}
+
+// A route file dragged from another program and dropped on the map opens
+// as File > Open opens it (the map tool's picture of the route).
+TEST(Viewer, ARouteFileDroppedOnTheWindowOpensAsFileOpenDoes) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    const std::wstring route = SampleRoute(L"kogane.csv");
+    const POINT o = viewer.ClientOrigin();
+    SetCursorPos(o.x + 300, o.y + 200);
+    FileData data({route});
+    LetGo source;
+    DWORD effect = 0;
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    const Picture expected = MapToolPicture(route);
+    EXPECT_TRUE(ShowsAtLast(viewer, expected));
+    OleUninitialize();
+    // A file that cannot be read is reported, as File > Open reports it, and
+    // the map stays. (The drop waits for the report: it runs on a thread.)
+    const std::wstring missing = std::wstring(kRouteFolder) + L"nowhere.csv";
+    DragJob job{missing, E_FAIL};
+    HANDLE dragger = CreateThread(nullptr, 0, DragOnThread, &job, 0, nullptr);
+    ASSERT_NE(dragger, nullptr);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    std::wstring texts;
+    EachWindow(box, [&](HWND w) {
+        texts += WindowText(w) + L"|";
+        return true;
+    });
+    EXPECT_NE(texts.find(L"路線ファイルを開けませんでした。\r\n" + missing), std::wstring::npos)
+        << WinePathless(texts);
+    ASSERT_TRUE(PressKeys(box, "Return"));
+    ASSERT_TRUE(WaitClosed(box));
+    EXPECT_EQ(WaitForSingleObject(dragger, 30000), WAIT_OBJECT_0);
+    CloseHandle(dragger);
+    EXPECT_EQ(job.result, DRAGDROP_S_DROP);
+    viewer.Settle();
+    EXPECT_EQ(Differences(viewer.Canvas(), expected), 0);
+    EXPECT_TRUE(viewer.Running());
 }
 
 TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
