@@ -8,6 +8,7 @@
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteAnalysis.h"
 #include "routeviewer/RouteMapOptions.h"
+#include "routeviewer/RouteNavigation.h"
 #include "routeviewer/RouteSurvey.h"
 #include "routeviewer/RouteWalk.h"
 
@@ -28,6 +29,7 @@ ORVANE_LITERAL(kHelp,
     "  --scale N           scale slider value, -200 to 50 (default -100: 0.1 pixel per metre)\n"
     "  --start METRES      start distance (default 0)\n"
     "  --angle DEGREES     start direction (default 0)\n"
+    "  --origin X,Y        the start point in pixels (default 50,(height+53)/2, the viewer's)\n"
     "  --no-curve          no curve marks (curves still shape the track)\n"
     "  --no-pitch          no gradient marks\n"
     "  --no-limit          no speed-limit marks\n"
@@ -35,6 +37,9 @@ ORVANE_LITERAL(kHelp,
     "  --freeobj           crosses for lineside objects\n"
     "  --profile FILE.bmp  also write the gradient profile (PNG for a name ending in .png)\n"
     "  --report            print a summary of the route on standard output\n"
+    "  --fit               the whole track fitted to the canvas, as the viewer's Ctrl+0 does: the largest\n"
+    "                      scale at which it keeps 20 pixels from every edge (-200 if none), centred;\n"
+    "                      replaces --scale and the start point\n"
     "  --layout L          how the route file is written: auto (default: from its name and lines),\n"
     "                      lines (distance,statement,...), csv (the simulator's own layout), rw\n"
     "  --help              this text\n"
@@ -122,6 +127,14 @@ int32_t Run() {
 
     WalkInputs in = options.walk;
     in.measure = canvasGraphics.Get();
+    if (options.fit) {
+        TrackFit fit;
+        if (FitTrack(MeasureTrack(data.Get(), in), options.width, options.height, &fit)) {
+            in.scaleValue = fit.scaleValue;
+            in.startX = fit.startX;
+            in.startY = fit.startY;
+        }
+    }
     Object group = DrawRoute(data.Get(), in);
     RenderRoute(buffer.Get(), group.Get(), 0, 0);
     Text path = Text::Adopt(fileAbsolutePathGetter(file.Get(), 0));

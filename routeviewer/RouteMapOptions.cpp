@@ -19,6 +19,8 @@ ORVANE_ASCII_LITERAL(kNoSta, "--no-sta");
 ORVANE_ASCII_LITERAL(kFreeObj, "--freeobj");
 ORVANE_ASCII_LITERAL(kProfile, "--profile");
 ORVANE_ASCII_LITERAL(kReport, "--report");
+ORVANE_ASCII_LITERAL(kFit, "--fit");
+ORVANE_ASCII_LITERAL(kOrigin, "--origin");
 ORVANE_ASCII_LITERAL(kHelp, "--help");
 ORVANE_ASCII_LITERAL(kLayout, "--layout");
 ORVANE_LITERAL(kTooMany, "too many arguments");
@@ -30,6 +32,7 @@ ORVANE_LITERAL(kBadNumber, "a number is wanted, not: ");
 ORVANE_LITERAL(kMissingPaths, "a route file and an output image are needed");
 ORVANE_LITERAL(kExtra, "one route file and one output image only; unexpected: ");
 ORVANE_LITERAL(kEmptyPath, "an empty path was given");
+ORVANE_LITERAL(kBadOrigin, "--origin wants X,Y in pixels, each -100000 to 100000, not: ");
 ORVANE_LITERAL(kBadLayout, "--layout wants auto, lines, csv or rw, not: ");
 
 // Byte-exact equality through the runtime (literal records are read by the
@@ -88,6 +91,16 @@ bool ParseSize(StringValue* s, int32_t* w, int32_t* h) {
     return false;
 }
 
+// X,Y: the start point in pixels.
+bool ParseOrigin(StringValue* s, int32_t* x, int32_t* y) {
+    if (!s) return false;
+    const uint8_t* b = s->text + 1;
+    for (int32_t i = 0; i < s->length; ++i)
+        if (b[i] == ',')
+            return ParseInteger(b, i, -100000, 100000, x) && ParseInteger(b + i + 1, s->length - i - 1, -100000, 100000, y);
+    return false;
+}
+
 bool Refuse(Text* problem, StringValue* a, StringValue* b = nullptr) {
     *problem = Join(a, b);
     return false;
@@ -130,9 +143,11 @@ bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem)
         if (Same(a, ORVANE_STR(kNoSta))) { o->walk.sta = false; continue; }
         if (Same(a, ORVANE_STR(kFreeObj))) { o->walk.freeObj = true; continue; }
         if (Same(a, ORVANE_STR(kReport))) { o->report = true; continue; }
+        if (Same(a, ORVANE_STR(kFit))) { o->fit = true; continue; }
         const bool takesValue = Same(a, ORVANE_STR(kSize)) || Same(a, ORVANE_STR(kScale)) ||
                                 Same(a, ORVANE_STR(kStart)) || Same(a, ORVANE_STR(kAngle)) ||
-                                Same(a, ORVANE_STR(kProfile)) || Same(a, ORVANE_STR(kLayout));
+                                Same(a, ORVANE_STR(kProfile)) || Same(a, ORVANE_STR(kLayout)) ||
+                                Same(a, ORVANE_STR(kOrigin));
         if (!takesValue) return Refuse(problem, ORVANE_STR(kUnknown), a);
         if (i + 1 >= args.Count()) return Refuse(problem, ORVANE_STR(kNeedsValue), a);
         StringValue* v = args.At(++i);
@@ -141,6 +156,9 @@ bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem)
         } else if (Same(a, ORVANE_STR(kScale))) {
             if (!v || !ParseInteger(v->text + 1, v->length, -200, 50, &o->walk.scaleValue))
                 return Refuse(problem, ORVANE_STR(kBadScale), v);
+        } else if (Same(a, ORVANE_STR(kOrigin))) {
+            if (!ParseOrigin(v, &o->originX, &o->originY)) return Refuse(problem, ORVANE_STR(kBadOrigin), v);
+            o->origin = true;
         } else if (Same(a, ORVANE_STR(kLayout))) {
             if (!ParseLayout(v, &o->layout)) return Refuse(problem, ORVANE_STR(kBadLayout), v);
         } else if (Same(a, ORVANE_STR(kProfile))) {
@@ -152,8 +170,8 @@ bool ParseMapOptions(const CommandArguments& args, MapOptions* o, Text* problem)
         }
     }
     if (paths < 2) return Refuse(problem, ORVANE_STR(kMissingPaths));
-    o->walk.startX = 50;
-    o->walk.startY = (o->height + kWindowExtraHeight) / 2;
+    o->walk.startX = o->origin ? o->originX : 50;
+    o->walk.startY = o->origin ? o->originY : (o->height + kWindowExtraHeight) / 2;
     return true;
 }
 

@@ -26,6 +26,9 @@ struct MapOptions {
     WalkInputs walk;  // startDistanceText and startDirectionText borrowed
     RouteLayout layout = RouteLayout::kAuto;  // how the route file is read
     bool report = false;
+    bool origin = false;  // the start point given in pixels
+    int32_t originX = 0, originY = 0;
+    bool fit = false;  // the whole track fitted to the canvas (scale and start point)
     bool help = false;
 };
 

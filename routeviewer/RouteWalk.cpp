@@ -5,6 +5,7 @@
 #include "routeviewer/MapMarks.h"
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/RouteLine.h"
+#include "routeviewer/RouteNavigation.h"
 
 namespace route {
 
@@ -62,6 +63,7 @@ private:
         ChainRail(rail_);
         AsRail(rail_)->length = Since(segmentStart_);
         AppendRailCopy(marks_.group, rail_);
+        if (in_.box) in_.box->AddRail(rail_);
     }
 
     // A label text as the shapes keep it: one record for equal texts.
@@ -101,6 +103,7 @@ private:
         if (in_.freeObj && line.Has(FreeObjKeyword())) {
             r->length = Since(segmentStart_);
             DrawFreeObjAt(marks_, line.FieldNumber(FreeObjKeyword(), 3), rail_);
+            if (in_.box) in_.box->AddRail(rail_);
             segmentStart_ = distance_;
         }
         RuntimeBackgroundTask();

@@ -8,6 +8,8 @@
 
 namespace route {
 
+struct TrackBox;
+
 // What the walk reads: the viewer hands on its controls, the map tool its
 // options.
 struct WalkInputs {
@@ -17,6 +19,7 @@ struct WalkInputs {
     StringValue* startDirectionText = nullptr;  // degrees; nil counts as 0
     int32_t startX = 50, startY = 0;            // start point in pixels before scrolling
     ObjectHeader* measure = nullptr;            // Graphics at text size 10: label widths
+    TrackBox* box = nullptr;                    // when given, every segment drawn extends it
 };
 
 // 10 to the power (value / 100).

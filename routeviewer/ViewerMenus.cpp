@@ -5,6 +5,7 @@
 #include "orvane/literal.h"
 #include "routeviewer/ProblemsWindow.h"
 #include "routeviewer/ProfileWindow.h"
+#include "routeviewer/RouteNavigation.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {
@@ -15,11 +16,22 @@ using orvane::Object;
 
 namespace {
 
+ORVANE_LITERAL(kStationItemName, "ViewStation");
+ORVANE_LITERAL(kMoreStationsName, "ViewStationsMore");
+ORVANE_LITERAL(kMenuItemClass, "MenuItem");
+ORVANE_LITERAL(kStationOpen, "  (");
+ORVANE_LITERAL(kStationClose, " m)");
+ORVANE_LITERAL(kMoreStations, "…");
+
+// View > 駅へ移動 lists at most this many stations (menu command ids are few).
+constexpr int32_t kMenuStations = 200;
+
 ClassRecord* gMenuBar1;
 ObjectHeader* gMenuBar1Instance;
 // The four handlers the window answers, the layout choices, saving the
-// picture, following the file, the profile and problems windows.
-constexpr int32_t kHandlers = 12;
+// picture, following the file, the profile and problems windows, then the
+// View menu's fit and station list.
+constexpr int32_t kHandlers = 14;
 ClassRecord* gHandlers[kHandlers];
 
 // ---- The menu bar -------------------------------------------------------------------------
@@ -205,33 +217,57 @@ bool __cdecl ProblemsAction(ObjectHeader* self, int32_t) {
     return true;
 }
 
-// The item a handler serves, its class's name and its Action.
+// View > 全体を表示: the whole route fitted to the canvas.
+bool __cdecl FitAction(ObjectHeader* self, int32_t) {
+    ObjectHeader* owner = OwnerOf(self);
+    if (!owner) return false;
+    Object held = Object::Borrow(owner);
+    FitWholeRoute(owner);
+    return true;
+}
+
+// View > 駅へ移動 > a station: the items are one control array, the index
+// the station's place in the route.
+bool __cdecl StationAction(ObjectHeader* self, int32_t index) {
+    ObjectHeader* owner = OwnerOf(self);
+    if (!owner) return false;
+    Object held = Object::Borrow(owner);
+    JumpToStationAt(owner, index);
+    return true;
+}
+
+// The item a handler serves (or, when name is given, the items of that
+// name), its class's name and its Action.
 struct HandlerRow {
     MenuItemId item;
     StringValue* name;
     void* action;
+    StringValue* itemName;
 };
 
 HandlerRow HandlerRowOf(int32_t k) {
     const HandlerRow rows[kHandlers] = {
-        {MenuItemId::kFileOpen, ORVANE_TEXT("Window1_FileOpen"), orvane::Routine(&HandlerAction<kFileOpen_ActionSlot>)},
-        {MenuItemId::kFileQuit, ORVANE_TEXT("Window1_FileQuit"), orvane::Routine(&HandlerAction<kFileQuit_ActionSlot>)},
+        {MenuItemId::kFileOpen, ORVANE_TEXT("Window1_FileOpen"), orvane::Routine(&HandlerAction<kFileOpen_ActionSlot>), nullptr},
+        {MenuItemId::kFileQuit, ORVANE_TEXT("Window1_FileQuit"), orvane::Routine(&HandlerAction<kFileQuit_ActionSlot>), nullptr},
         {MenuItemId::kFileReload, ORVANE_TEXT("Window1_FileReload"),
-         orvane::Routine(&HandlerAction<kFileReload_ActionSlot>)},
+         orvane::Routine(&HandlerAction<kFileReload_ActionSlot>), nullptr},
         {MenuItemId::kHelpAbout, ORVANE_TEXT("Window1_HelpAbout"),
-         orvane::Routine(&HandlerAction<kHelpAbout_ActionSlot>)},
+         orvane::Routine(&HandlerAction<kHelpAbout_ActionSlot>), nullptr},
         {MenuItemId::kFileLayoutAuto, ORVANE_TEXT("Window1_FileLayoutAuto"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kAuto>)},
+         orvane::Routine(&LayoutAction<route::RouteLayout::kAuto>), nullptr},
         {MenuItemId::kFileLayoutLines, ORVANE_TEXT("Window1_FileLayoutLines"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kLines>)},
+         orvane::Routine(&LayoutAction<route::RouteLayout::kLines>), nullptr},
         {MenuItemId::kFileLayoutCsv, ORVANE_TEXT("Window1_FileLayoutCsv"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kCsv>)},
+         orvane::Routine(&LayoutAction<route::RouteLayout::kCsv>), nullptr},
         {MenuItemId::kFileLayoutRw, ORVANE_TEXT("Window1_FileLayoutRw"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kRw>)},
-        {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction)},
-        {MenuItemId::kFileFollow, ORVANE_TEXT("Window1_FileFollow"), orvane::Routine(&FollowAction)},
-        {MenuItemId::kViewProfile, ORVANE_TEXT("Window1_ViewProfile"), orvane::Routine(&ProfileAction)},
-        {MenuItemId::kViewProblems, ORVANE_TEXT("Window1_ViewProblems"), orvane::Routine(&ProblemsAction)},
+         orvane::Routine(&LayoutAction<route::RouteLayout::kRw>), nullptr},
+        {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction), nullptr},
+        {MenuItemId::kFileFollow, ORVANE_TEXT("Window1_FileFollow"), orvane::Routine(&FollowAction), nullptr},
+        {MenuItemId::kViewProfile, ORVANE_TEXT("Window1_ViewProfile"), orvane::Routine(&ProfileAction), nullptr},
+        {MenuItemId::kViewProblems, ORVANE_TEXT("Window1_ViewProblems"), orvane::Routine(&ProblemsAction), nullptr},
+        {MenuItemId::kViewFit, ORVANE_TEXT("Window1_ViewFit"), orvane::Routine(&FitAction), nullptr},
+        {MenuItemId::kViewStations, ORVANE_TEXT("Window1_ViewStation"), orvane::Routine(&StationAction),
+         ORVANE_TEXT("ViewStation")},
     };
     return rows[k];
 }
@@ -283,11 +319,41 @@ route::RouteLayout ChosenLayout(ObjectHeader* window) {
     return route::RouteLayout::kAuto;
 }
 
+void RebuildStationMenu(ObjectHeader* window, StringValue* routeData) {
+    Object bar = Object::Adopt(window ? WindowMenuBarGetter(window) : nullptr);
+    Object list = Object::Adopt(bar ? RuntimeMenuItemLookup(bar.Get(), MenuItemName(MenuItemId::kViewStations)) : nullptr);
+    if (!list) return;
+    for (int32_t n = RuntimeMenuItemCount(list.Get()); n > 0; --n) RuntimeMenuItemRemoveIndex(list.Get(), n - 1);
+    int32_t k = 0;
+    route::ForEachStationLine(routeData, [&](const route::RouteLine& line) {
+        if (k == kMenuStations) {
+            // No handler answers it: shown, never enabled.
+            const MenuRow more = {RowKind::kItem, ORVANE_STR(kMoreStationsName), ORVANE_STR(kMoreStations), nullptr,
+                                  ORVANE_STR(kMenuItemClass)};
+            Object item = NewItem(more);
+            RuntimeMenuItemAppend(list.Get(), item.Get());
+            return false;
+        }
+        // "name  (distance m)", the distance as the station's label shows it.
+        orvane::Text name = line.FieldAfter(route::StaKeyword(), 1, true);
+        orvane::Text distance = orvane::Text::Adopt(StringStr(line.Distance()));
+        orvane::Text a = orvane::Join(name.Get(), ORVANE_STR(kStationOpen));
+        orvane::Text b = orvane::Join(a.Get(), distance.Get());
+        orvane::Text text = orvane::Join(b.Get(), ORVANE_STR(kStationClose));
+        const MenuRow row = {RowKind::kItem, ORVANE_STR(kStationItemName), text.Get(), nullptr, ORVANE_STR(kMenuItemClass)};
+        Object item = NewItem(row);
+        RuntimeMenuItemIndexSetter(item.Get(), 0, k++);
+        RuntimeMenuItemAppend(list.Get(), item.Get());
+        return true;
+    });
+}
+
 void AddWindow1MenuHandlers(ObjectHeader* window) {
     for (int32_t k = 0; k < kHandlers; ++k) {
         Object handler = Object::Adopt(RuntimeNewObject(MenuHandlerClassOf(k)));
         HandlerConstructor(handler.Get(), window);
-        WindowAddMenuHandler(window, MenuItemName(HandlerRowOf(k).item), handler.Get());
+        const HandlerRow row = HandlerRowOf(k);
+        WindowAddMenuHandler(window, row.itemName ? row.itemName : MenuItemName(row.item), handler.Get());
     }
 }
 

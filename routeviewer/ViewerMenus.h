@@ -47,6 +47,10 @@ ClassRecord* MenuHandlerClassOf(int32_t k);
 // window's menu bar (auto when nothing is chosen).
 route::RouteLayout ChosenLayout(ObjectHeader* window);
 
+// View > 駅へ移動 made again for the route text: one item per station in
+// the order of the text, all named ViewStation with their place as Index.
+void RebuildStationMenu(ObjectHeader* window, StringValue* routeData);
+
 // Binds FileOpen, FileQuit, FileReload and HelpAbout to handlers owned by
 // the window, then the choices of the route files' layout.
 void AddWindow1MenuHandlers(ObjectHeader* window);

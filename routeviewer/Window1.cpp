@@ -12,6 +12,7 @@
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteAnalysis.h"
+#include "routeviewer/RouteNavigation.h"
 #include "routeviewer/RouteText.h"
 #include "routeviewer/RouteWalk.h"
 #include "routeviewer/ViewerControls.h"
@@ -48,6 +49,8 @@ ORVANE_MASS_DATA(kWindow1Layout,
     orvane::mass::Int(kWindowMaxHeight, 32000));
 
 constexpr int32_t kF5 = 204, kF9 = 208;  // function key n arrives as the character 199 + n
+constexpr int32_t kPageUp = 11, kPageDown = 12;
+constexpr int32_t kWheelSteps = 10;  // slider steps per notch of the wheel
 
 ClassRecord* gWindow1;
 
@@ -91,6 +94,25 @@ void Rebuild(ObjectHeader* self) {
     RedrawProblemsWindow();
 }
 
+// The walk's inputs as the controls and the start point give them; the
+// texts are held in *direction and *distance.
+route::WalkInputs WalkInputsOf(ObjectHeader* self, Text* direction, Text* distance) {
+    route::WalkInputs in;
+    in.curve = CheckBoxValue(self, ControlId::kEnableCurve);
+    in.pitch = CheckBoxValue(self, ControlId::kEnablePitch);
+    in.limit = CheckBoxValue(self, ControlId::kEnableLimit);
+    in.sta = CheckBoxValue(self, ControlId::kEnableSta);
+    in.freeObj = CheckBoxValue(self, ControlId::kEnableFreeObj);
+    in.scaleValue = SliderValue(self);
+    *direction = FieldText(self, ControlId::kStartDirection);
+    *distance = FieldText(self, ControlId::kStartDistanceFld);
+    in.startDirectionText = direction->Get();
+    in.startDistanceText = distance->Get();
+    in.startX = W(self)->startPositionX;
+    in.startY = W(self)->startPositionY;
+    return in;
+}
+
 // "路線ファイルを開けませんでした。" and the path on the next line.
 void SayNotOpened(ObjectHeader* file) {
     Text path = Text::Adopt(file ? fileAbsolutePathGetter(file, 0) : nullptr);
@@ -113,6 +135,7 @@ bool Analyze(ObjectHeader* self, ObjectHeader* file, bool quietly = false) {
     Window1Object* w = W(self);
     RuntimeUnlockString(w->currentRouteData);
     w->currentRouteData = data.Release();
+    RebuildStationMenu(self, w->currentRouteData);
     return true;
 }
 
@@ -139,7 +162,36 @@ void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
     SetFieldText(self, ControlId::kStartDistanceFld, ORVANE_STR(kZero));
     RuntimeUnlockString(w->currentRouteData);
     w->currentRouteData = data.Release();
+    RebuildStationMenu(self, w->currentRouteData);
     Rebuild(self);
+}
+
+// The start distance set to a station's distance, the map rebuilt as the
+// redraw button rebuilds it; the start point stays, so the station is
+// drawn there.
+void StartAtStation(ObjectHeader* self, int32_t distance) {
+    Text text = Text::Adopt(StringStr(distance));
+    SetFieldText(self, ControlId::kStartDistanceFld, text.Get());
+    Rebuild(self);
+}
+
+// Page Down and Page Up: the next station after the start distance, the
+// last one before it.
+void StepStation(ObjectHeader* self, bool forward) {
+    Text field = FieldText(self, ControlId::kStartDistanceFld);
+    const double from = route::SaneNumber(StringVal(field.Get()));
+    int32_t distance = 0;
+    StringValue* data = W(self)->currentRouteData;
+    const bool found = forward ? route::NextStationAfter(data, from, &distance)
+                               : route::PreviousStationBefore(data, from, &distance);
+    if (found) StartAtStation(self, distance);
+}
+
+// Whether the slider has the focus: it takes Page Up and Page Down itself.
+bool SliderHasFocus(ObjectHeader* self) {
+    Object focus = Object::Adopt(RuntimeFocusControl());
+    Object slider = ControlOf(self, ControlId::kScaleSlider);
+    return focus && focus.Get() == slider.Get();
 }
 
 // ---- Methods ------------------------------------------------------------------------------
@@ -202,19 +254,8 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     Object canvas = Canvas1Of(self);
     if (!canvas) return;
     Window1Object* w = W(self);
-    route::WalkInputs in;
-    in.curve = CheckBoxValue(self, ControlId::kEnableCurve);
-    in.pitch = CheckBoxValue(self, ControlId::kEnablePitch);
-    in.limit = CheckBoxValue(self, ControlId::kEnableLimit);
-    in.sta = CheckBoxValue(self, ControlId::kEnableSta);
-    in.freeObj = CheckBoxValue(self, ControlId::kEnableFreeObj);
-    in.scaleValue = SliderValue(self);
-    Text direction = FieldText(self, ControlId::kStartDirection);
-    Text distance = FieldText(self, ControlId::kStartDistanceFld);
-    in.startDirectionText = direction.Get();
-    in.startDistanceText = distance.Get();
-    in.startX = w->startPositionX;
-    in.startY = w->startPositionY;
+    Text direction, distance;
+    route::WalkInputs in = WalkInputsOf(self, &direction, &distance);
     CallWindow1<void>(self, kBlackOutSlot, canvas.Get());
     Object g = CanvasGraphics(canvas.Get());
     in.measure = g.Get();
@@ -238,8 +279,13 @@ extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
 // ---- Events -------------------------------------------------------------------------------
 
 extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
-    if (StringDBCSAsc(key) == kF5) CallSlot(self, kReloadRouteSlot);
-    if (StringDBCSAsc(key) == kF9) ShowProblemsWindow(self);
+    const int32_t code = StringDBCSAsc(key);
+    if (code == kF5) CallSlot(self, kReloadRouteSlot);
+    if (code == kF9) ShowProblemsWindow(self);
+    if ((code == kPageDown || code == kPageUp) && !SliderHasFocus(self)) {
+        StepStation(self, code == kPageDown);
+        return true;
+    }
     return false;
 }
 
@@ -250,10 +296,47 @@ extern "C" void __cdecl Window1Close(ObjectHeader*) {
 
 extern "C" void __cdecl Window1Resized(ObjectHeader* self) { PushButton(self, ControlId::kPushButton2); }
 
+// A notch of the wheel over the canvas: ten steps of the slider (away from
+// the user closer), within its range; the route point under the pointer
+// stays under it, the start point moving to keep it there.
+extern "C" void __cdecl Canvas1Wheel(ObjectHeader* canvas, int32_t notches, int32_t x, int32_t y) {
+    Object window = Object::Adopt(controlWindowGetter(canvas, 0));
+    if (!window) return;
+    ObjectHeader* self = window.Get();
+    const int32_t from = SliderValue(self);
+    int32_t to = from + notches * kWheelSteps;
+    if (to > route::kSliderMaximum) to = route::kSliderMaximum;
+    if (to < route::kSliderMinimum) to = route::kSliderMinimum;
+    if (to == from) return;
+    const SuperCanvasFields& c = AsBufferCanvas(canvas)->super;
+    const double ratio = route::ScaleOfSlider(to) / route::ScaleOfSlider(from);
+    Window1Object* w = W(self);
+    const double startX = x - c.scrollX - ratio * (x - c.scrollX - w->startPositionX);
+    const double startY = y - c.scrollY - ratio * (y - c.scrollY - w->startPositionY);
+    w->startPositionX = route::SaturatedInteger(startX < 0 ? startX - 0.5 : startX + 0.5);
+    w->startPositionY = route::SaturatedInteger(startY < 0 ? startY - 0.5 : startY + 0.5);
+    Object slider = ControlOf(self, ControlId::kScaleSlider);
+    // The new value redraws through ValueChanged, with its label.
+    if (slider) scrollerPropSetter(slider.Get(), kSliderValueSelector, to);
+    if (SliderValue(self) != to) Rebuild(self);
+}
+
+// A file dropped on the window (or the map) opens as File > Open opens the
+// chosen file; what is not a readable route is reported and changes nothing.
+extern "C" void __cdecl Window1Dropped(ObjectHeader* self, ObjectHeader* item) {
+    constexpr int32_t kDragItemFolderItemAt = 28;
+    Object file = Object::Adopt(item ? objGetter(item, kDragItemFolderItemAt) : nullptr);
+    if (file) OpenRoute(self, file.Get());
+}
+
 extern "C" void __cdecl Window1Open(ObjectHeader* self) {
     SetStartPosition(self);
     SetGroup(self, route::NewGroup());
     StartFollowing(self);
+    Object canvas = Canvas1Of(self);
+    if (canvas) RuntimeControlWheelHandler(canvas.Get(), orvane::Routine(&Canvas1Wheel));
+    WindowAcceptFileDrop(self, ORVANE_STR(kCsvFilter));
+    RuntimeDropHandler(self, orvane::Routine(&Window1Dropped));
 }
 
 extern "C" void __cdecl Window1Layout(ObjectHeader* self) {
@@ -449,6 +532,38 @@ void SaveCanvasPicture(ObjectHeader* window) {
     Text first = orvane::Join(ORVANE_TEXT("画像を保存できませんでした。"), eol.Get());
     Text message = orvane::Join(first.Get(), path.Get());
     RuntimeMsgBox(message.Get());
+}
+
+void JumpToStationAt(ObjectHeader* window, int32_t index) {
+    int32_t distance = 0;
+    Text name;
+    if (route::StationAt(AsWindow1(window)->currentRouteData, index, &distance, &name)) StartAtStation(window, distance);
+}
+
+void FitWholeRoute(ObjectHeader* window) {
+    Object canvas = Canvas1Of(window);
+    if (!canvas) return;
+    Window1Object* w = W(window);
+    Text direction, distance;
+    route::WalkInputs in = WalkInputsOf(window, &direction, &distance);
+    Object g = CanvasGraphics(canvas.Get());
+    in.measure = g.Get();
+    Text data = Text::Borrow(w->currentRouteData);
+    const route::TrackBox box = route::MeasureTrack(data.Get(), in);
+    route::TrackFit fit;
+    if (route::FitTrack(box, ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight), &fit)) {
+        w->startPositionX = fit.startX;
+        w->startPositionY = fit.startY;
+        AsBufferCanvas(canvas.Get())->super.scrollX = 0;
+        AsBufferCanvas(canvas.Get())->super.scrollY = 0;
+        Object slider = ControlOf(window, ControlId::kScaleSlider);
+        // A new value rebuilds through ValueChanged, with its label.
+        if (slider && SliderValue(window) != fit.scaleValue) {
+            scrollerPropSetter(slider.Get(), kSliderValueSelector, fit.scaleValue);
+            if (SliderValue(window) == fit.scaleValue) return;
+        }
+    }
+    Rebuild(window);
 }
 
 }  // namespace viewer

@@ -74,4 +74,13 @@ orvane::Object CanvasPicture(ObjectHeader* window);
 // names; a file that cannot be written is reported and left out.
 void SaveCanvasPicture(ObjectHeader* window);
 
+// View > 全体を表示 (Ctrl+0): the largest scale at which the whole drawn
+// track keeps a margin from every edge of the canvas, the track centred, the
+// scroll offsets cleared, and the map rebuilt.
+void FitWholeRoute(ObjectHeader* window);
+
+// View > 駅へ移動: the start distance set to the station at that place of
+// the route (0-based) and the map rebuilt.
+void JumpToStationAt(ObjectHeader* window, int32_t index);
+
 }  // namespace viewer

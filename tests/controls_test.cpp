@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <ole2.h>
+#include <shlobj.h>
 
 #include <map>
 #include <string>
@@ -24,7 +26,9 @@
 #include "startup/ProcessState.h"
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
+#include "tests/TestFiles.h"
 #include "tests/TestSupport.h"
+#include "ui/DragItem.h"
 #include "ui/MouseDispatch.h"
 #include "ui/ReceiverList.h"
 #include "ui/RuntimePalette.h"
@@ -132,6 +136,20 @@ void __cdecl CanvasMouseMove(ObjectHeader* c, int32_t x, int32_t y) {
 }
 void __cdecl CanvasGotFocus(ObjectHeader* c) { Record(NameOf(c) + ".GotFocus"); }
 void __cdecl CanvasLostFocus(ObjectHeader* c) { Record(NameOf(c) + ".LostFocus"); }
+// "<receiver>.DropObject <file name> x,y" for each item dropped.
+std::string DroppedItem(ObjectHeader* item) {
+    auto* d = reinterpret_cast<DragItemObject*>(item);
+    std::string name = "<no file>";
+    if (d->folderItem) {
+        StringHandle path = StringHandle::Adopt(fileAbsolutePathGetter(d->folderItem, 0));
+        name = std::string(StringText(path.Get()), size_t(StringLength(path.Get())));
+        name = name.substr(name.find_last_of('\\') + 1);
+    }
+    return " " + name + Point(d->mouseX, d->mouseY);
+}
+void __cdecl CanvasDropObject(ObjectHeader* c, ObjectHeader* item) { Record(NameOf(c) + ".DropObject" + DroppedItem(item)); }
+void __cdecl WinDropObject(ObjectHeader*, ObjectHeader* item) { Record("DropObject" + DroppedItem(item)); }
+
 bool __cdecl CanvasKeyDown(ObjectHeader* c, StringValue* key) {
     Record(NameOf(c) + ".KeyDown " + std::string(StringText(key), size_t(StringLength(key))));
     return true;
@@ -165,6 +183,7 @@ ClassRecord* CanvasClass(const std::string& name, bool paints = true) {
     set(kGotFocusAt, reinterpret_cast<void*>(&CanvasGotFocus));
     set(kLostFocusAt, reinterpret_cast<void*>(&CanvasLostFocus));
     set(kKeyDownAt, reinterpret_cast<void*>(&CanvasKeyDown));
+    set(6, reinterpret_cast<void*>(&CanvasDropObject));  // RectControl's DropObject
     return c;
 }
 
@@ -232,6 +251,7 @@ ClassRecord* TestWindowClass() {
         set(kWindowMouseEnter, reinterpret_cast<void*>(&WinMouseEnter));
         set(kWindowMouseExit, reinterpret_cast<void*>(&WinMouseExit));
         set(kWindowMouseMove, reinterpret_cast<void*>(&WinMouseMove));
+        set(kWindowDropObject, reinterpret_cast<void*>(&WinDropObject));
         return w;
     }();
     return c;
@@ -812,6 +832,167 @@ TEST_F(MouseTest, ADisabledCanvasGetsNoMouseDown) {
     ASSERT_GE(gEvents.size(), 2u);
     EXPECT_EQ(gEvents.front(), "MouseDown 350,250");
     EXPECT_EQ(gEvents.back(), "MouseUp 350,250");
+}
+
+void __cdecl CanvasWheel(ObjectHeader* c, int32_t notches, int32_t x, int32_t y) {
+    Record(NameOf(c) + ".Wheel " + std::to_string(notches) + Point(x, y));
+}
+
+// The wheel: the pane under the pointer is offered it, in its own
+// coordinates, a notch away from the user +1 and towards the user -1; a
+// canvas that asked for nothing lets it go, and so does the window's bare
+// background; registering needs the pane, nil stops the notches.
+TEST_F(MouseTest, TheWheelGoesToThePaneUnderThePointerThatAskedForIt) {
+    ObjectHandle w = OpenOverlapping(false, false);
+    EXPECT_EQ(RuntimeControlWheelHandler(nullptr, reinterpret_cast<void*>(&CanvasWheel)), 0);
+    ObjectHeader* front = ControlNamed(w, "Front");
+    ObjectHeader* back = ControlNamed(w, "Back");
+    ASSERT_EQ(RuntimeControlWheelHandler(front, reinterpret_cast<void*>(&CanvasWheel)), 1);
+    ASSERT_EQ(RuntimeControlWheelHandler(back, reinterpret_cast<void*>(&CanvasWheel)), 1);
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    const struct {
+        int x, y, button;
+        const char* event;  // nil: nobody
+    } cases[] = {
+        {150, 100, 4, "Front.Wheel 1 50,40"},   // both overlap: the front one, made last
+        {150, 100, 5, "Front.Wheel -1 50,40"},
+        {40, 30, 4, "Back.Wheel 1 20,10"},
+        {350, 250, 4, nullptr},                 // the window's background
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " button " + std::to_string(c.button));
+        gEvents.clear();
+        Xdotool("mousemove " + ScreenAt(w, c.x, c.y) + " sleep 0.2 click " + std::to_string(c.button) + " sleep 0.2");
+        if (c.event)
+            EXPECT_EQ(CompareEvents(gEvents, {{c.event, false}}), "");
+        else
+            EXPECT_TRUE(gEvents.empty()) << gEvents.front();
+    }
+    // Without a routine the back canvas no longer takes the notches.
+    ASSERT_EQ(RuntimeControlWheelHandler(back, nullptr), 1);
+    gEvents.clear();
+    Xdotool("mousemove " + ScreenAt(w, 40, 30) + " sleep 0.2 click 4 sleep 0.2");
+    EXPECT_TRUE(gEvents.empty()) << gEvents.front();
+}
+
+// A data object as the shell gives for files: CF_HDROP with the paths, or
+// only text when made without files.
+class FileData : public IDataObject {
+public:
+    explicit FileData(const std::vector<std::wstring>& paths) : paths_(paths) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+        if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+        std::wstring list;
+        for (const std::wstring& p : paths_) list += p + L'\0';
+        list += L'\0';
+        HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        auto* d = static_cast<DROPFILES*>(GlobalLock(g));
+        d->pFiles = sizeof(DROPFILES);
+        d->fWide = TRUE;
+        memcpy(d + 1, list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(g);
+        m->tymed = TYMED_HGLOBAL;
+        m->hGlobal = g;
+        m->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+        const CLIPFORMAT wanted = paths_.empty() ? CF_UNICODETEXT : CF_HDROP;
+        return f && f->cfFormat == wanted && (f->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> paths_;
+    ULONG refs_ = 1;
+};
+
+std::vector<std::string> gDropRoutine;
+void __cdecl DropRoutine(ObjectHeader* receiver, ObjectHeader* item) {
+    gDropRoutine.push_back(NameOf(receiver) + DroppedItem(item));
+}
+
+// Files dropped from the shell: every window registers a drop target with
+// its handle; the pane under the pointer that accepts files (AcceptFileDrop)
+// gets one DropObject per file with its FolderItem and the point in its
+// coordinates, else the window when it accepts files, else nobody; the
+// routine registered for the receiver follows the event; text is not taken;
+// the target goes with the window.
+TEST_F(MouseTest, FilesDroppedGoToThePaneUnderThePointerThatAcceptsThem) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    ObjectHandle w = OpenOverlapping(false, false);
+    HWND handle = Handle(w);
+    auto* target = static_cast<IDropTarget*>(GetPropW(handle, L"OleDropTargetInterface"));
+    ASSERT_NE(target, nullptr) << "no drop target registered";
+    ObjectHeader* front = ControlNamed(w, "Front");
+    RectControlAcceptFileDrop(front, nullptr);
+    ASSERT_EQ(RuntimeDropHandler(front, reinterpret_cast<void*>(&DropRoutine)), 1);
+    const std::wstring folder = FreshTempFolder(L"drops");
+    const std::wstring a = folder + L"\\a.csv", b = folder + L"\\b route.csv";
+    FileData files({a, b}), text({});
+    const struct {
+        int x, y;
+        bool windowAccepts;
+        IDataObject* data;
+        DWORD effect;
+        std::vector<std::string> events;
+    } cases[] = {
+        {150, 100, false, &files, DROPEFFECT_COPY, {"Front.DropObject a.csv 50,40", "Front.DropObject b route.csv 50,40"}},
+        {40, 30, false, &files, DROPEFFECT_NONE, {}},            // Back does not accept, nor the window
+        {150, 100, false, &text, DROPEFFECT_NONE, {}},           // no files
+        {40, 30, true, &files, DROPEFFECT_COPY, {"DropObject a.csv 40,30", "DropObject b route.csv 40,30"}},
+        {250, 160, true, &files, DROPEFFECT_COPY, {"Front.DropObject a.csv 150,100", "Front.DropObject b route.csv 150,100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        if (c.windowAccepts) WindowAcceptFileDrop(w.Get(), nullptr);
+        gEvents.clear();
+        gDropRoutine.clear();
+        POINT p = {c.x, c.y};
+        ClientToScreen(handle, &p);
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+        ASSERT_EQ(target->DragEnter(c.data, MK_LBUTTON, POINTL{p.x, p.y}, &effect), S_OK);
+        EXPECT_EQ(effect, c.effect);
+        effect = DROPEFFECT_COPY;
+        ASSERT_EQ(target->DragOver(MK_LBUTTON, POINTL{p.x, p.y}, &effect), S_OK);
+        EXPECT_EQ(effect, c.effect);
+        effect = DROPEFFECT_COPY;
+        ASSERT_EQ(target->Drop(c.data, MK_LBUTTON, POINTL{p.x, p.y}, &effect), S_OK);
+        EXPECT_EQ(effect, c.effect);
+        EXPECT_EQ(gEvents, c.events);
+        // The routine follows the control's events, not the window's.
+        std::vector<std::string> routine;
+        for (const std::string& e : c.events)
+            if (e.rfind("Front.", 0) == 0) routine.push_back("Front" + e.substr(e.find(' ')));
+        EXPECT_EQ(gDropRoutine, routine);
+    }
+    EXPECT_EQ(RuntimeDropHandler(nullptr, nullptr), 0);
+    ObjectHandle notWindow = ObjectHandle::Adopt(RuntimeNewObject(ClassOfDefinition(DragItemDefinition())));
+    EXPECT_EQ(RuntimeDropHandler(notWindow.Get(), nullptr), 0);
+    RuntimeCloseWindow(w.Get());
+    RunIterations(5);
+    EXPECT_FALSE(IsWindow(handle) && GetPropW(handle, L"OleDropTargetInterface")) << "revoked with the window";
 }
 
 TEST_F(MouseTest, EnterMoveAndExitFollowThePointer) {

@@ -483,6 +483,55 @@ TEST_F(RouteMap, PngPicturesHoldTheSamePixelsAsBmps) {
     }
 }
 
+// --fit: the whole track, drawn alone, keeps 20 pixels from every edge
+// (a pixel more for the line's own width) and comes within a slider step
+// of the margin on some edge; the path (top left) and the scale bar (bottom
+// right) are left out of the look.
+TEST_F(RouteMap, FitKeepsTheWholeTrackInsideTheMarginAndFillsTheCanvas) {
+    for (const char* sample : {"hanamizuki.csv", "kogane.csv", "minatomachi.csv", "sakuragawa.csv"}) {
+        for (const std::vector<std::wstring>& size : {std::vector<std::wstring>{}, {L"--size", L"300x500"}}) {
+            SCOPED_TRACE(std::string(sample) + (size.empty() ? "" : " 300x500"));
+            std::vector<std::wstring> options = {L"--fit", L"--no-curve", L"--no-pitch", L"--no-limit", L"--no-sta"};
+            options.insert(options.end(), size.begin(), size.end());
+            const Bmp map = Map(options, sample);
+            ASSERT_GT(map.width, 0);
+            const int w = map.width, h = map.height;
+            auto overlay = [&](int x, int y) { return y < 19 || (y > h - 32 && x > w - 5 - 320); };
+            int outside = 0, track = 0, nearEdge = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (map.At(x, y) != kOrange || overlay(x, y)) continue;
+                    ++track;
+                    outside += x < 19 || x > w - 20 || y < 19 || y > h - 20;
+                    nearEdge += x <= 34 || x >= w - 35 || y <= 34 || y >= h - 35;
+                }
+            EXPECT_GT(track, 100);
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(nearEdge, 0);
+        }
+    }
+    // Without --fit the default settings draw elsewhere.
+    EXPECT_NE(Map({L"--fit"}, "kogane.csv").bytes, Map({}, "kogane.csv").bytes);
+}
+
+// --origin moves the start point: the route and its marks move with it,
+// the path and the scale bar stay; the viewer's own start point is the default.
+TEST_F(RouteMap, OriginMovesTheStartPoint) {
+    const Bmp at = Map({});
+    EXPECT_EQ(Map({L"--origin", L"50,259"}).bytes, at.bytes);
+    const Bmp moved = Map({L"--origin", L"150,300"});
+    int compared = 0, wrong = 0;
+    for (int y = 25; y + 41 < at.height - 40; ++y)
+        for (int x = 0; x + 100 < at.width; ++x) {
+            if (at.At(x, y) == kBlack) continue;
+            ++compared;
+            wrong += moved.At(x + 100, y + 41) != at.At(x, y);
+        }
+    EXPECT_GT(compared, 200);
+    EXPECT_EQ(wrong, 0);
+    for (int x = 0; x < 300; ++x) EXPECT_EQ(moved.At(x, 10), at.At(x, 10)) << x;
+}
+
 // ---- Failures -------------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -504,6 +553,8 @@ TEST_F(RouteMap, EveryFailureHasItsExitCodeAndMessageAndWritesNothing) {
         {"size without x", {L"%R", L"%O", L"--size", L"656"}, 2, "OrvaneRouteMap: --size wants WIDTHxHEIGHT, each 1 to 8192, not: 656\n"},
         {"start not a number", {L"%R", L"%O", L"--start", L"abc"}, 2, "OrvaneRouteMap: a number is wanted, not: abc\n"},
         {"unknown layout", {L"%R", L"%O", L"--layout", L"xml"}, 2, "OrvaneRouteMap: --layout wants auto, lines, csv or rw, not: xml\n"},
+        {"origin without comma", {L"%R", L"%O", L"--origin", L"50"}, 2, "OrvaneRouteMap: --origin wants X,Y in pixels, each -100000 to 100000, not: 50\n"},
+        {"origin too far", {L"%R", L"%O", L"--origin", L"50,200001"}, 2, "OrvaneRouteMap: --origin wants X,Y in pixels, each -100000 to 100000, not: 50,200001\n"},
         {"empty route path", {L"", L"%O"}, 2, "OrvaneRouteMap: an empty path was given\n"},
         {"missing route", {L"no such route.csv", L"%O"}, 3, "OrvaneRouteMap: cannot read the route file: no such route.csv\n"},
         {"route is a folder", {L".", L"%O"}, 3, "OrvaneRouteMap: cannot read the route file: .\n"},
@@ -529,7 +580,7 @@ TEST_F(RouteMap, HelpListsEveryOption) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
     for (const char* option : {"--size", "--scale", "--start", "--angle", "--no-curve", "--no-pitch", "--no-limit",
-                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--help"})
+                               "--no-sta", "--freeobj", "--profile", "--report", "--layout", "--fit", "--origin", "--help"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -4,6 +4,9 @@
 // pixel with the map tool's picture of the same route and settings.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
 
 #include <cmath>
 #include <cstdint>
@@ -608,6 +611,322 @@ TEST(Viewer, TheProblemsWindowJumpsToAProblemsLine) {
     ASSERT_TRUE(PressKeys(problems, "alt+F4"));
     ASSERT_TRUE(WaitFor([&] { return viewer.FindWindowOf(L"TWWindow", L"問題の一覧") == nullptr; }));
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"1200"})));
+    EXPECT_TRUE(viewer.Running());
+}
+
+// A route of ASCII stations written to a folder of its own: stations at
+// 200, 1500.7 (labelled 1500), 2400 and 3500, curves between them.
+std::wstring StationRoute() {
+    const std::wstring path = FreshTempFolder(L"viewer_stations") + L"\\stations.csv";
+    const std::string text =
+        "0,.pitch 5;,.limit 60;\r\n200,.sta Alpha;\r\n600,.curve 400;\r\n1500.7,.sta Bravo;\r\n"
+        "1900,.curve -250;\r\n2400,.sta Charlie;\r\n2900,.curve 0;\r\n3500,.sta Delta;\r\n";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    return path;
+}
+
+// Page Down and Page Up step from station to station: the start distance
+// becomes the station's distance as its label shows it, and the map is the
+// map tool's from that distance (the station drawn at the start point);
+// past the last station Page Down changes nothing, before the first Page Up
+// goes back to 0.
+TEST(Viewer, PageDownAndPageUpJumpFromStationToStation) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const struct {
+        const char* key;
+        const wchar_t* start;
+    } steps[] = {
+        {"Next", L"200"},  {"Next", L"1500"}, {"Next", L"2400"}, {"Next", L"3500"}, {"Next", L"3500"},
+        {"Prior", L"2400"}, {"Prior", L"1500"}, {"Prior", L"200"}, {"Prior", L"0"},  {"Prior", L"0"},
+    };
+    std::wstring last;
+    Picture expected;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to " + WinePathless(step.start));
+        ASSERT_TRUE(viewer.Keys(step.key));
+        EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == step.start; }))
+            << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
+        if (last != step.start) expected = MapToolPicture(route, {L"--start", step.start});
+        last = step.start;
+        EXPECT_TRUE(ShowsAtLast(viewer, expected));
+    }
+}
+
+// The trackbar's position, asked of the control itself.
+int SliderPosition(const Viewer& viewer) {
+    HWND slider = viewer.ChildOfClass(L"msctls_trackbar32", 354, 491);
+    return slider ? int(SendMessageW(slider, TBM_GETPOS, 0, 0)) : -9999;
+}
+
+// Page Down typed into an edit field or the slider keeps its meaning there:
+// the field keeps its text and the slider moves by its page step; the start
+// distance does not jump.
+TEST(Viewer, PageKeysInTheFieldsAndTheSliderStayThere) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const POINT o = viewer.ClientOrigin();
+    // The angle field: the key goes to the field.
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDirectionLeft + 20) + " " +
+                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.3 key Next sleep 0.5"));
+    viewer.Settle();
+    EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
+    EXPECT_EQ(viewer.FieldText(kStartDirectionLeft, kFieldTop), L"0");
+    // The slider: a click on its far right end pages it up, then Page Down
+    // moves it by its page step (20) and redraws at that scale.
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 650) + " " + std::to_string(o.y + 505) +
+                         " sleep 0.2 click 1 sleep 0.5"));
+    viewer.Settle();
+    const int before = SliderPosition(viewer);
+    ASSERT_GT(before, -200);
+    ASSERT_TRUE(viewer.X("key Next sleep 0.5"));
+    EXPECT_TRUE(WaitFor([&] { return SliderPosition(viewer) != before; }));
+    const int after = SliderPosition(viewer);
+    EXPECT_EQ(std::abs(after - before), 20) << before << " -> " << after;
+    viewer.Settle();
+    EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--scale", std::to_wstring(after)})));
+}
+
+// View > 駅へ移動 lists the stations in the route's order; choosing the
+// third jumps to it as Page Down would.
+TEST(Viewer, TheViewMenuListsTheStationsAndJumpsToTheChosenOne) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("alt+v s Down Down Return"));
+    EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"2400"; }))
+        << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"2400"})));
+    // Another route: the list is made again from its stations (the first
+    // one of hanamizuki.csv is at 0, its second at 500).
+    ASSERT_TRUE(viewer.Keys("ctrl+o"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    ASSERT_TRUE(EnterFileName(dialog, L"hanamizuki.csv"));
+    ASSERT_TRUE(WaitClosed(dialog));
+    viewer.Settle();
+    ASSERT_TRUE(viewer.Keys("alt+v s Down Return"));
+    EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"500"; }))
+        << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(SampleRoute(L"hanamizuki.csv"), {L"--start", L"500"})));
+}
+
+// Ctrl+0 (View > 全体を表示) fits the whole drawn track to the canvas as the
+// map tool's --fit does, whatever the scroll offsets and the slider were;
+// from a later start distance only the track drawn from there is fitted.
+TEST(Viewer, CtrlZeroFitsTheWholeRouteAsTheMapToolsFit) {
+    const std::wstring route = SampleRoute(L"kogane.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const Picture fitted = MapToolPicture(route, {L"--fit"});
+    ASSERT_GT(Differences(fitted, MapToolPicture(route)), 0);
+    ASSERT_TRUE(viewer.Drag(1, 300, 200, 40, 30));
+    viewer.Settle();
+    ASSERT_TRUE(viewer.Keys("ctrl+0"));
+    EXPECT_TRUE(ShowsAtLast(viewer, fitted));
+    // The label follows the slider.
+    const int value = SliderPosition(viewer);
+    HWND label = nullptr;
+    for (const Child& c : viewer.Children())
+        if (c.rect.left == 302 && c.rect.top == 491) label = viewer.ChildOfClass(c.cls.c_str(), 302, 491);
+    ASSERT_NE(label, nullptr);
+    wchar_t expectedLabel[64];
+    swprintf(expectedLabel, 64, L"倍率: %.2f", std::pow(10.0, value / 100.0 + 1));
+    EXPECT_EQ(WindowText(label), expectedLabel);
+    // Page Down to 800 m, then Ctrl+0 again.
+    ASSERT_TRUE(viewer.Keys("Next"));
+    EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"800"; }));
+    ASSERT_TRUE(viewer.Keys("ctrl+0"));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--fit", L"--start", L"800"})));
+}
+
+// The scale label as the slider's value sets it.
+std::wstring ScaleLabelFor(int value) {
+    wchar_t text[64];
+    swprintf(text, 64, L"倍率: %.2f", std::pow(10.0, value / 100.0 + 1));
+    return text;
+}
+std::wstring ScaleLabelShown(const Viewer& viewer) {
+    for (const Child& c : viewer.Children())
+        if (c.rect.left == 302 && c.rect.top == 491) return c.text;
+    return L"<no label>";
+}
+
+// The wheel turned over the canvas: a notch away from the user is ten
+// slider steps closer, one towards the user ten steps farther, and the route
+// point under the pointer stays under it (the start point moves); the map is
+// the map tool's at that scale and start point. Over the window's bare
+// background the wheel changes nothing.
+TEST(Viewer, TheWheelOverTheCanvasZoomsAboutThePointer) {
+    const std::wstring route = SampleRoute(L"hanamizuki.csv");
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const struct {
+        int button;     // 4 away from the user, 5 towards
+        int x, y;       // in the canvas; y beyond it: the window's background
+        int value;      // the slider afterwards
+    } steps[] = {
+        {4, 300, 200, -90}, {4, 120, 330, -80}, {5, 500, 100, -90}, {5, 40, 40, -100}, {4, 400, 475, -100},
+    };
+    const POINT o = viewer.ClientOrigin();
+    int value = -100;
+    long startX = 50, startY = 259;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.button) + " at " + std::to_string(step.x) + "," + std::to_string(step.y));
+        ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 2 + step.x) + " " + std::to_string(o.y + step.y) +
+                             " sleep 0.3 click " + std::to_string(step.button) + " sleep 0.3"));
+        if (step.value != value) {
+            const double ratio = std::pow(10.0, step.value / 100.0) / std::pow(10.0, value / 100.0);
+            startX = std::lround(step.x - ratio * (step.x - startX));
+            startY = std::lround(step.y - ratio * (step.y - startY));
+            value = step.value;
+        }
+        EXPECT_TRUE(WaitFor([&] { return SliderPosition(viewer) == value; })) << SliderPosition(viewer);
+        viewer.Settle();
+        EXPECT_EQ(ScaleLabelShown(viewer), ScaleLabelFor(value));
+        const Picture expected = MapToolPicture(
+            route, {L"--scale", std::to_wstring(value), L"--origin", std::to_wstring(startX) + L"," + std::to_wstring(startY)});
+        ASSERT_EQ(expected.width, 656);
+        const Picture shown = viewer.Canvas();
+        EXPECT_EQ(Differences(shown, expected), 0)
+            << "compare " << WinePathless(SavePicture(shown, L"wheel_shown")) << " with "
+            << WinePathless(SavePicture(expected, L"wheel_expected"));
+    }
+}
+
+// Files as the shell hands them over: CF_HDROP with the paths.
+class FileData : public IDataObject {
+public:
+    explicit FileData(const std::vector<std::wstring>& paths) : paths_(paths) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+        if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+        std::wstring list;
+        for (const std::wstring& p : paths_) list += p + L'\0';
+        list += L'\0';
+        HGLOBAL g = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        auto* d = static_cast<DROPFILES*>(GlobalLock(g));
+        d->pFiles = sizeof(DROPFILES);
+        d->fWide = TRUE;
+        memcpy(d + 1, list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(g);
+        m->tymed = TYMED_HGLOBAL;
+        m->hGlobal = g;
+        m->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+        return f && f->cfFormat == CF_HDROP && (f->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> paths_;
+    ULONG refs_ = 1;
+};
+
+// A drag that lets go after a few looks at the pointer.
+class LetGo : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override { return ++looks_ > 10 ? DRAGDROP_S_DROP : S_OK; }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    int looks_ = 0;
+};
+
+// A drag of one file with its own OLE apartment.
+struct DragJob {
+    std::wstring path;
+    HRESULT result;
+};
+DWORD WINAPI DragOnThread(void* context) {
+    auto* job = static_cast<DragJob*>(context);
+    OleInitialize(nullptr);
+    FileData files({job->path});
+    LetGo letGo;
+    DWORD effect = 0;
+    job->result = DoDragDrop(&files, &letGo, DROPEFFECT_COPY, &effect);
+    OleUninitialize();
+    return 0;
+}
+
+// A route file dragged from another program and dropped on the map opens
+// as File > Open opens it (the map tool's picture of the route).
+TEST(Viewer, ARouteFileDroppedOnTheWindowOpensAsFileOpenDoes) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    const std::wstring route = SampleRoute(L"kogane.csv");
+    const POINT o = viewer.ClientOrigin();
+    SetCursorPos(o.x + 300, o.y + 200);
+    FileData data({route});
+    LetGo source;
+    DWORD effect = 0;
+    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    const Picture expected = MapToolPicture(route);
+    EXPECT_TRUE(ShowsAtLast(viewer, expected));
+    OleUninitialize();
+    // A file that cannot be read is reported, as File > Open reports it, and
+    // the map stays. (The drop waits for the report: it runs on a thread.)
+    const std::wstring missing = std::wstring(kRouteFolder) + L"nowhere.csv";
+    DragJob job{missing, E_FAIL};
+    HANDLE dragger = CreateThread(nullptr, 0, DragOnThread, &job, 0, nullptr);
+    ASSERT_NE(dragger, nullptr);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    std::wstring texts;
+    EachWindow(box, [&](HWND w) {
+        texts += WindowText(w) + L"|";
+        return true;
+    });
+    EXPECT_NE(texts.find(L"路線ファイルを開けませんでした。\r\n" + missing), std::wstring::npos)
+        << WinePathless(texts);
+    ASSERT_TRUE(PressKeys(box, "Return"));
+    ASSERT_TRUE(WaitClosed(box));
+    EXPECT_EQ(WaitForSingleObject(dragger, 30000), WAIT_OBJECT_0);
+    CloseHandle(dragger);
+    EXPECT_EQ(job.result, DRAGDROP_S_DROP);
+    viewer.Settle();
+    EXPECT_EQ(Differences(viewer.Canvas(), expected), 0);
     EXPECT_TRUE(viewer.Running());
 }
 

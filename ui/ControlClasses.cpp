@@ -431,7 +431,7 @@ MethodRow kRectControlMethods[] = {
     METHOD("SetFocus", nullptr, 0, Fn(&RuntimeSetFocus), "RuntimeSetFocus"),
     METHOD("AcceptTextDrop", nullptr, 0, nullptr, nullptr),
     METHOD("AcceptPictureDrop", nullptr, 0, nullptr, nullptr),
-    METHOD("AcceptFileDrop", kTypeParams, 1, nullptr, nullptr),
+    METHOD("AcceptFileDrop", kTypeParams, 1, Fn(&RectControlAcceptFileDrop), "RectControlAcceptFileDrop"),
     METHOD("AcceptMacDataDrop", kTypeParams, 1, nullptr, nullptr),
     METHOD("NewDragItem", kRectParams, 4, nullptr, nullptr),
     METHOD("_AddMenuHandler", kMenuHandlerParams, 2, Fn(&RectControlAddMenuHandler), "RectControlAddMenuHandler"),
@@ -455,4 +455,30 @@ ObjectDefinition* RectControlDefinition() {
         ORVANE_ROWS(kRectControlProperties), ORVANE_ROWS(kRectControlMethods), RectControlEventRows(),
         kRectControlEventCount});
     return d;
+}
+
+// ---- Drops ---------------------------------------------------------------------------------
+
+extern "C" void RectControlAcceptFileDrop(ObjectHeader* control, StringValue*) {
+    Pane* pane = control ? AsControl(control)->pane : nullptr;
+    if (pane) pane->acceptsFiles = true;
+}
+
+extern "C" int32_t RuntimeDropHandler(ObjectHeader* object, void* routine) {
+    if (!object) return 0;
+    if (IsControl(object)) {
+        Pane* pane = AsControl(object)->pane;
+        if (!pane || pane->closing) return 0;
+        pane->dropRoutine = routine;
+        return 1;
+    }
+    // A window only when it is one of the open runtime windows.
+    for (int i = 0; i < ViewWindowListCount(); ++i) {
+        ViewWindow* view = ViewWindowListAt(i);
+        if (view->window != object) continue;
+        if (view->closing) return 0;
+        view->dropRoutine = routine;
+        return 1;
+    }
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "orvane/exports.h"
 #include "ui/ControlEvents.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
@@ -145,4 +146,10 @@ void InstallFocusSeam() {
     seam.keyDown = SeamKeyDown;
     seam.moveFocus = SeamMoveFocus;
     SetFocusSeam(seam);
+}
+
+extern "C" ObjectHeader* RuntimeFocusControl() {
+    ObjectHeader* control = SeamFocusControl();
+    if (control) RuntimeLockObject(control);
+    return control;
 }

@@ -4,6 +4,8 @@
 // wheel, the cursor and the contextual-click flag.
 #include "ui/MouseDispatch.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -240,9 +242,49 @@ void PollMouse(POINT cursor) {
     UnlockViewWindow(view);
 }
 
-// The panes of this layer (canvases) do not scroll by the wheel; the
-// standard controls take it in their own windows.
-bool WindowMouseWheel(ViewWindow*, WPARAM, LPARAM) { return false; }
+// The innermost visible pane at the point, the last created first.
+Pane* PaneAt(ViewWindow* view, const std::vector<Pane*>& panes, POINT p) {
+    for (size_t i = panes.size(); i-- > 0;) {
+        Pane* pane = panes[i];
+        if (pane->closing || !PaneIsVisible(pane) || !PaneContains(pane, p)) continue;
+        if (Pane* inner = PaneAt(view, pane->children, p)) return inner;
+        return pane;
+    }
+    return nullptr;
+}
+
+using WheelRoutine = void(__cdecl*)(ObjectHeader* control, int32_t notches, int32_t x, int32_t y);
+
+// Wheel turns below a notch (fine-grained wheels) wait for the rest.
+int32_t gWheelRemainder = 0;
+
+// The pane under the point takes the scroll when module code asked for its
+// notches: a notch is 120 units of wheel delta, positive away from the user.
+bool WindowMouseWheel(ViewWindow* view, WPARAM wParam, LPARAM lParam) {
+    if (!view || view->closing || !view->window) return false;
+    UINT setting = 0;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &setting, 0);
+    const int32_t delta = int16_t(HIWORD(wParam));
+    // The lines a pane that scrolls by lines would move (none of this layer does).
+    const int32_t lines = setting ? -(delta / WHEEL_DELTA) * int32_t(setting) : 0;
+    (void)lines;
+    POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(view->handle.Get(), &p);
+    RECT client;
+    GetClientRect(view->handle.Get(), &client);
+    if (!PtInRect(&client, p)) return false;
+    Pane* pane = PaneAt(view, view->panes, p);
+    if (!pane || !pane->wheelRoutine || !pane->control || !pane->enabled) return false;
+    const int32_t total = gWheelRemainder + delta;
+    const int32_t notches = total / WHEEL_DELTA;
+    gWheelRemainder = total - notches * WHEEL_DELTA;
+    if (!notches) return true;
+    PaneLock lock(pane);
+    ObjectHandle held = ObjectHandle::Borrow(pane->control);
+    reinterpret_cast<WheelRoutine>(pane->wheelRoutine)(pane->control, notches, p.x - pane->rect.left,
+                                                        p.y - pane->rect.top);
+    return true;
+}
 
 bool WindowSetCursor(ViewWindow* view, HWND under) { return SetCursorForWindow(view ? view->window : nullptr, under); }
 
@@ -262,4 +304,11 @@ void ForgetWindowInput(ViewWindow* view) {
         gTracking.pane = nullptr;
     }
     if (gPointerWindow == view) gPointerWindow = nullptr;
+}
+
+extern "C" int32_t RuntimeControlWheelHandler(ObjectHeader* control, void* routine) {
+    Pane* pane = control ? AsControl(control)->pane : nullptr;
+    if (!pane || pane->closing) return 0;
+    pane->wheelRoutine = routine;
+    return 1;
 }

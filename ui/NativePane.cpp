@@ -96,6 +96,16 @@ LRESULT NativeControlDefault(NativePane* state, HWND handle, UINT message, WPARA
             if (NativePaneMouseDown(pane, p, right, MouseMessageModifiers(wParam))) return 0;
             break;
         }
+        case WM_MOUSEWHEEL: {
+            // The wheel comes to the focused control; turned over another
+            // pane, that pane is offered it first.
+            if (!pane || !pane->view) break;
+            POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            RECT own;
+            GetWindowRect(handle, &own);
+            if (!PtInRect(&own, screen) && WindowMouseWheel(pane->view, wParam, lParam)) return 0;
+            break;
+        }
         case WM_SETFOCUS: {
             LRESULT r = CallNativeProcedure(state, handle, message, wParam, lParam);
             // Clicked or tabbed into by the system: the pane takes the focus.

@@ -10,6 +10,7 @@
 
 #include "orvane/abi.h"
 #include "startup/Win32Owners.h"
+#include "ui/DropTarget.h"
 #include "ui/WindowObject.h"
 
 struct Pane;
@@ -36,6 +37,9 @@ struct ViewWindow {
     void (*finishClose)(ViewWindow* view) = nullptr;  // the window's last closing steps, at the last unlock
     GdiHandle<HBRUSH> controlBrush;  // the back colour last given to a control without a colour of its own
     WindowHandle helpTags;           // the tooltip of the controls' help tags; made with the first tag
+    bool acceptsFiles = false;       // AcceptFileDrop: files dropped on the window come to it
+    void* dropRoutine = nullptr;     // module code given each dropped item, or nil
+    DropTargetRegistration dropTarget;  // revoked before the handle goes
 };
 
 // Document windows: the plain and the fixed-size document frames.

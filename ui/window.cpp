@@ -151,6 +151,7 @@ ViewWindow* CreateNativeWindow(WindowObject* w, int32_t code) {
     view->resizable = f.resizable;
     view->shown = true;
     SetWindowLongPtrW(handle, 0, reinterpret_cast<LONG_PTR>(view));
+    view->dropTarget.Register(view);
     ViewWindowListAdd(view);
     if (f.modal) ModalStackPush(handle);
     w->native = view;
@@ -205,6 +206,7 @@ void FinishClose(ViewWindow* view) {
     view->window = nullptr;
     view->helpTags.Reset();
     HWND handle = view->handle.Get();
+    view->dropTarget.Reset();
     if (handle) SetWindowLongPtrW(handle, 0, 0);
     ViewWindowListRemove(view);
     ModalStackRemove(handle);
@@ -485,6 +487,7 @@ void MouseButtonUp(HWND handle, LPARAM lParam) {
 // The handle went without the window closing (its owner was destroyed):
 // the window object lets go as if closed.
 void HandleDestroyed(ViewWindow* view) {
+    view->dropTarget.Reset();  // while the handle still is
     HWND handle = view->handle.Release();
     view->helpTags.Release();  // an owned window, destroyed with its owner
     SetWindowLongPtrW(handle, 0, 0);
@@ -1012,7 +1015,7 @@ MethodRow kWindowMethods[] = {
     METHOD("NewDragItem", kRectParams, 4, nullptr, nullptr),
     METHOD("AcceptTextDrop", nullptr, 0, nullptr, nullptr),
     METHOD("AcceptPictureDrop", nullptr, 0, nullptr, nullptr),
-    METHOD("AcceptFileDrop", kTypeParams, 1, nullptr, nullptr),
+    METHOD("AcceptFileDrop", kTypeParams, 1, Fn(&WindowAcceptFileDrop), "WindowAcceptFileDrop"),
     METHOD("AcceptMacDataDrop", kTypeParams, 1, nullptr, nullptr),
     METHOD("Control", kIndexParams, 1, Fn(&RuntimeControlAtIndex), "RuntimeControlAtIndex"),
     METHOD("Control", kNameParams, 1, Fn(&RuntimeControlReference), "RuntimeControlReference"),

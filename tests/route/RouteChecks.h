@@ -9,6 +9,7 @@ void LayoutChecks();
 void EncodingChecks();
 void WalkChecks(ObjectHeader* measure);
 void ScaleBarChecks();
+void NavigationChecks();
 // The fast analysis and walk against the reference on the sample routes in
 // folder (a path ending in a backslash) and on generated routes.
 void ReferenceChecks(ObjectHeader* measure, StringValue* folder);

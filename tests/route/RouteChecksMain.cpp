@@ -26,6 +26,7 @@ int32_t Run() {
     EncodingChecks();
     WalkChecks(measure.Get());
     ScaleBarChecks();
+    NavigationChecks();
     ReferenceChecks(measure.Get(), args.At(0));
 
     check::Note(L("route checks passed: "), check::Number(check::Passes()).Get());

@@ -1,0 +1,71 @@
+// Finding one's way along a route: its stations as the walk reads them, the
+// box of the drawn track, and the scale and start point at which the whole
+// track fits a canvas.
+#pragma once
+
+#include "routeviewer/RouteLine.h"
+#include "routeviewer/RouteText.h"
+#include "routeviewer/RouteWalk.h"
+
+namespace route {
+
+// Calls visit(const RouteLine&) for every line of the normalised route that
+// holds a station, in the order of the text (the lines the walk takes), until
+// visit returns false. Linear in the length of the text.
+template <class Visit>
+void ForEachStationLine(StringValue* routeData, Visit visit) {
+    const Text data = AsByteText(routeData);
+    const TextView text(data);
+    const TextView eol(EndOfLineText());
+    int32_t pos = 0;
+    int32_t end = text.Find(eol, pos);
+    for (;;) {
+        const RouteLine line(text.Sub(pos, (end >= 0 ? end : text.Length()) - pos));
+        if (line.Has(StaKeyword()) && !visit(line)) return;
+        if (end >= 0) pos = end + 2;
+        end = text.Find(eol, pos);
+        if (end < 0) break;
+    }
+}
+
+// The station jumps from the start distance `from` (metres): the smallest
+// station distance above it, or the largest below it (0 when there is none).
+// Distances are the whole metres of the stations' labels. False when there
+// is no station in that direction (Next) or nothing to move to (Previous at 0).
+bool NextStationAfter(StringValue* routeData, double from, int32_t* distance);
+bool PreviousStationBefore(StringValue* routeData, double from, int32_t* distance);
+// The distance and name of the station at position index (0-based, in the
+// order of the text); false when there are fewer stations.
+bool StationAt(StringValue* routeData, int32_t index, int32_t* distance, Text* name);
+
+// The box of the drawn track in metres, every point of every segment (arcs
+// with their extremes, not only their ends).
+struct TrackBox {
+    bool empty = true;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    void Add(double x, double y);
+    // A computed CurveRail: its start, end and the extremes of its arc.
+    void AddRail(ObjectHeader* rail);
+};
+
+// The box of the track the walk draws with these inputs (the switches
+// decide where it ends; the scale does not matter), in metres relative to
+// the start point.
+TrackBox MeasureTrack(StringValue* routeData, const WalkInputs& in);
+
+// The margin the whole track keeps from every edge of the canvas.
+constexpr int32_t kFitMargin = 20;
+constexpr int32_t kSliderMinimum = -200, kSliderMaximum = 50;
+
+struct TrackFit {
+    int32_t scaleValue = kSliderMinimum;
+    int32_t startX = 0, startY = 0;  // the start point in canvas pixels
+};
+
+// The largest slider value at which every point of the box lies at least
+// kFitMargin pixels inside every edge of a width x height canvas (the
+// smallest value when none does), with the start point placed so that the
+// box is centred. False for an empty box (nothing is drawn).
+bool FitTrack(const TrackBox& relativeBox, int32_t width, int32_t height, TrackFit* fit);
+
+}  // namespace route
