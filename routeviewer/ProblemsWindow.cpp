@@ -27,15 +27,16 @@ struct ProblemsWindowObject {
     ObjectHeader* owner;  // the main window, one reference
     StringValue* rows;    // "distance TAB problem" lines, LF after each; nil before the first listing
     int32_t listed;       // the rows have been made
+    int32_t first;        // the row shown at the top (the wheel scrolls)
 };
 #pragma pack(pop)
 static_assert(offsetof(ProblemsWindowObject, owner) == kWindowSize, "ProblemsWindow's own fields behind the window");
-constexpr int32_t kProblemsWindowSize = kWindowSize + 12;
+constexpr int32_t kProblemsWindowSize = kWindowSize + 16;
 static_assert(sizeof(ProblemsWindowObject) == kProblemsWindowSize, "ProblemsWindow size");
 
 ProblemsWindowObject* P(ObjectHeader* o) { return reinterpret_cast<ProblemsWindowObject*>(o); }
 
-constexpr int32_t kRowHeight = 16, kMargin = 4;
+constexpr int32_t kRowHeight = 16, kMargin = 4, kWheelRows = 3;
 
 ORVANE_MASS_DATA(kProblemsLayout, String(kWindowTitle, "問題の一覧"), Int(kWindowWidth, 560), Int(kWindowHeight, 240),
                  Color(kWindowBackColor, 255, 255, 255), Bool(kWindowVisible, true), Bool(kWindowCloseBox, true),
@@ -74,6 +75,13 @@ void Forget(ObjectHeader* self) {
     RuntimeUnlockString(P(self)->rows);
     P(self)->rows = nullptr;
     P(self)->listed = 0;
+    P(self)->first = 0;
+}
+
+int32_t RowCount(const TextView& rows) {
+    int32_t n = 0;
+    for (int32_t at = rows.Find('\n'); at >= 0; at = rows.Find('\n', at + 1)) ++n;
+    return n;
 }
 
 // Row i's two fields: its distance and what is shown.
@@ -111,9 +119,9 @@ void __cdecl ListPaint(ObjectHeader* list, ObjectHeader* g) {
         RuntimeGraphicsDrawString(g, ORVANE_TEXT("問題はありません。"), kMargin, kRowHeight - 3, 0);
         return;
     }
-    const int32_t height = ctlPosGetter(list, kCtlHeight);
+    const int32_t height = ctlPosGetter(list, kCtlHeight), first = P(window.Get())->first;
     TextView distance, shown;
-    for (int32_t i = 0; (i + 1) * kRowHeight <= height + kRowHeight && RowAt(rows, i, &distance, &shown); ++i) {
+    for (int32_t i = 0; i * kRowHeight < height && RowAt(rows, first + i, &distance, &shown); ++i) {
         const Text text = shown.ToText();
         RuntimeGraphicsDrawString(g, text.Get(), kMargin, (i + 1) * kRowHeight - 3, 0);
     }
@@ -123,11 +131,26 @@ bool __cdecl ListMouseDown(ObjectHeader* list, int32_t, int32_t y) {
     Object window = WindowOfList(list);
     if (!window || y < 0) return false;
     TextView distance, shown;
-    if (!RowAt(Rows(window.Get()), y / kRowHeight, &distance, &shown)) return false;
+    if (!RowAt(Rows(window.Get()), P(window.Get())->first + y / kRowHeight, &distance, &shown)) return false;
     const Text text = distance.ToText();
     ObjectHeader* owner = P(window.Get())->owner;
     if (owner) StartAt(owner, text.Get());
     return false;
+}
+
+// A notch away from you shows the rows above, towards you those below.
+void __cdecl ListWheel(ObjectHeader* list, int32_t notches, int32_t, int32_t) {
+    Object window = WindowOfList(list);
+    if (!window) return;
+    ProblemsWindowObject* p = P(window.Get());
+    const int32_t visible = ctlPosGetter(list, kCtlHeight) / kRowHeight;
+    const int32_t last = RowCount(Rows(window.Get())) - (visible > 0 ? visible : 1);
+    int32_t first = p->first - notches * kWheelRows;
+    if (first > last) first = last;
+    if (first < 0) first = 0;
+    if (first == p->first) return;
+    p->first = first;
+    RuntimeControlRefresh(list);
 }
 
 ClassRecord* ListClass() {
@@ -153,6 +176,11 @@ extern "C" void __cdecl ProblemsCreateControls(ObjectHeader* self) {
     WindowAddControl(self, list.Get());
 }
 
+extern "C" void __cdecl ProblemsOpen(ObjectHeader* self) {
+    Object list = Object::Adopt(RuntimeControlReference(self, ListName()));
+    if (list) RuntimeControlWheelHandler(list.Get(), orvane::Routine(&ListWheel));
+}
+
 extern "C" void __cdecl ProblemsClose(ObjectHeader* self) {
     if (gOpen == self) gOpen = nullptr;
 }
@@ -169,6 +197,7 @@ ClassRecord* ProblemsWindowClass() {
     const orvane::EventRow events[] = {
         {kWindowLayout, orvane::Routine(&ProblemsLayout), ORVANE_TEXT("Layout")},
         {kWindowCreateControls, orvane::Routine(&ProblemsCreateControls), ORVANE_TEXT("CreateControls")},
+        {kWindowOpen, orvane::Routine(&ProblemsOpen), ORVANE_TEXT("Open")},
         {kWindowClose, orvane::Routine(&ProblemsClose), ORVANE_TEXT("Close")},
     };
     return orvane::DeclareClass(gProblemsWindow,

@@ -614,6 +614,37 @@ TEST(Viewer, TheProblemsWindowJumpsToAProblemsLine) {
     EXPECT_TRUE(viewer.Running());
 }
 
+// A long list scrolls with the wheel: after a notch towards you the top row
+// is the fourth problem, and a click on it jumps to that problem's line.
+TEST(Viewer, TheProblemsWindowScrollsWithTheWheel) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += std::to_string(i * 100) + ",.curve x" + std::to_string(i) + ";0\r\n";
+    const std::wstring route = FreshTempFolder(L"viewer_problems") + L"\\many.csv";
+    ASSERT_TRUE(SaveInPieces(route, text, 1));
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("F9"));
+    HWND problems = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (problems = viewer.FindWindowOf(L"TWWindow", L"問題の一覧")) != nullptr; }));
+    POINT origin = {0, 0};
+    ClientToScreen(problems, &origin);
+    ASSERT_TRUE(WaitFor([&] {
+        const Picture now = Screen(origin.x, origin.y, 300, 16);
+        int dark = 0;
+        for (uint32_t v : now.pixels) dark += v == 0;
+        return dark > 20;
+    }));
+    const Picture top = Screen(origin.x, origin.y, 300, 16);
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(origin.x + 60) + " " + std::to_string(origin.y + 40) +
+                         " sleep 0.2 click 5"));
+    ASSERT_TRUE(WaitFor([&] { return Differences(Screen(origin.x, origin.y, 300, 16), top) > 0; }));
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(origin.x + 40) + " " + std::to_string(origin.y + 8) +
+                         " sleep 0.2 click 1"));
+    HWND field = viewer.ChildOfClass(L"RichEdit20W", kStartDistanceLeft, kFieldTop);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(field) == L"400"; }));
+}
+
 // A route of ASCII stations written to a folder of its own: stations at
 // 200, 1500.7 (labelled 1500), 2400 and 3500, curves between them.
 std::wstring StationRoute() {
