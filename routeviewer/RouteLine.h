@@ -52,4 +52,20 @@ private:
     TextView lower_;
 };
 
+// Calls visit(line) for every line of the normalised route the walk takes:
+// the text before the first CR LF whatever it holds, then each line that
+// ends in CR LF; stops early when visit returns false. Linear in the text.
+template <class Visit>
+void ForEachRouteLine(const TextView& text, Visit visit) {
+    const TextView eol(EndOfLineText());
+    int32_t pos = 0;
+    int32_t end = text.Find(eol, pos);
+    for (;;) {
+        if (!visit(text.Sub(pos, (end >= 0 ? end : text.Length()) - pos))) return;
+        if (end >= 0) pos = end + 2;
+        end = text.Find(eol, pos);
+        if (end < 0) return;
+    }
+}
+
 }  // namespace route

@@ -15,17 +15,10 @@ namespace route {
 template <class Visit>
 void ForEachStationLine(StringValue* routeData, Visit visit) {
     const Text data = AsByteText(routeData);
-    const TextView text(data);
-    const TextView eol(EndOfLineText());
-    int32_t pos = 0;
-    int32_t end = text.Find(eol, pos);
-    for (;;) {
-        const RouteLine line(text.Sub(pos, (end >= 0 ? end : text.Length()) - pos));
-        if (line.Has(StaKeyword()) && !visit(line)) return;
-        if (end >= 0) pos = end + 2;
-        end = text.Find(eol, pos);
-        if (end < 0) break;
-    }
+    ForEachRouteLine(TextView(data), [&](const TextView& text) {
+        const RouteLine line(text);
+        return !line.Has(StaKeyword()) || visit(line);
+    });
 }
 
 // The station jumps from the start distance `from` (metres): the smallest

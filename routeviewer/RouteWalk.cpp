@@ -132,19 +132,11 @@ Object DrawRoute(StringValue* routeData, const WalkInputs& in) {
     // text it reads stays alive.
     const Text data = AsByteText(routeData);
     const TextView text(data);
-    // Lines by position: the text before the next CR LF, then the rest. The
-    // first line is walked whatever it holds; after it, only lines that end
-    // in CR LF: both phases end when no line is left.
-    const TextView eol(EndOfLineText());
-    int32_t pos = 0;
-    int32_t end = text.Find(eol, pos);
-    for (;;) {
-        walk.Line(RouteLine(text.Sub(pos, (end >= 0 ? end : text.Length()) - pos)));
+    ForEachRouteLine(text, [&](const TextView& line) {
+        walk.Line(RouteLine(line));
         GrowGeometrically(group.Get());
-        if (end >= 0) pos = end + 2;
-        end = text.Find(eol, pos);
-        if (end < 0) break;
-    }
+        return true;
+    });
     SetDouble(group.Get(), orvane::shape::kScaleAt, ScaleOfSlider(in.scaleValue));
     return group;
 }
