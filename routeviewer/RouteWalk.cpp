@@ -6,6 +6,7 @@
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/RouteLine.h"
 #include "routeviewer/RouteNavigation.h"
+#include "routeviewer/TrackIndex.h"
 
 namespace route {
 
@@ -30,6 +31,11 @@ public:
 
     void Line(const RouteLine& line) {
         distance_ = line.Distance();
+        if (in_.index && line.Has(PitchKeyword())) {
+            double gradient = 0;
+            line.Argument(PitchKeyword(), &gradient);
+            in_.index->AddGradient(distance_, SaneNumber(gradient));
+        }
         if (double(distance_) < startDistance_)
             Skip(line);
         else
@@ -64,6 +70,7 @@ private:
         AsRail(rail_)->length = Since(segmentStart_);
         AppendRailCopy(marks_.group, rail_);
         if (in_.box) in_.box->AddRail(rail_);
+        if (in_.index) in_.index->AddSegment(rail_, segmentStart_);
     }
 
     // A label text as the shapes keep it: one record for equal texts.

@@ -9,6 +9,7 @@
 namespace route {
 
 struct TrackBox;
+class TrackIndex;
 
 // What the walk reads: the viewer hands on its controls, the map tool its
 // options.
@@ -20,6 +21,7 @@ struct WalkInputs {
     int32_t startX = 50, startY = 0;            // start point in pixels before scrolling
     ObjectHeader* measure = nullptr;            // Graphics at text size 10: label widths
     TrackBox* box = nullptr;                    // when given, every segment drawn extends it
+    TrackIndex* index = nullptr;                // when given, every segment drawn and gradient passed go in
 };
 
 // 10 to the power (value / 100).

@@ -9,12 +9,14 @@
 #include "routeviewer/ProfileWindow.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/MapMarks.h"
+#include "routeviewer/MapPointer.h"
 #include "routeviewer/MapShapes.h"
 #include "routeviewer/MapView.h"
 #include "routeviewer/RouteAnalysis.h"
 #include "routeviewer/RouteNavigation.h"
 #include "routeviewer/RouteText.h"
 #include "routeviewer/RouteWalk.h"
+#include "routeviewer/TrackIndex.h"
 #include "routeviewer/ViewerControls.h"
 #include "routeviewer/ViewerMenus.h"
 
@@ -62,7 +64,10 @@ void CallSlot(ObjectHeader* self, Window1Slot k) { CallWindow1<void>(self, k); }
 
 Object Canvas1Of(ObjectHeader* self) { return ControlOf(self, ControlId::kCanvas1); }
 
+// The group the map shows; the index of the position under the pointer
+// goes with it (the walk that made the group hands over its own).
 void SetGroup(ObjectHeader* self, Object group) {
+    ForgetMapIndex();
     Window1Object* w = W(self);
     RuntimeUnlockObject(w->currentObjectGroup);
     w->currentObjectGroup = group.Release();
@@ -262,8 +267,14 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     // The walk's inputs are held here for its whole length: whatever the
     // window does while the walk yields, what it reads stays alive.
     Text data = Text::Borrow(w->currentRouteData);
+    route::TrackIndex index;
+    in.index = &index;
     Object group = route::DrawRoute(data.Get(), in);
-    if (group) SetGroup(self, static_cast<Object&&>(group));
+    if (!group) return;
+    const double scale = route::ScaleOfSlider(in.scaleValue);
+    index.Finish(kPointerReach / scale);
+    SetGroup(self, static_cast<Object&&>(group));
+    ShowMapIndex(&index, scale);
 }
 
 extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
@@ -291,6 +302,7 @@ extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
 
 extern "C" void __cdecl Window1Close(ObjectHeader*) {
     StopFollowing();
+    StopMapPointer();
     ApplicationQuit();
 }
 
@@ -335,6 +347,7 @@ extern "C" void __cdecl Window1Open(ObjectHeader* self) {
     StartFollowing(self);
     Object canvas = Canvas1Of(self);
     if (canvas) RuntimeControlWheelHandler(canvas.Get(), orvane::Routine(&Canvas1Wheel));
+    StartMapPointer(canvas.Get());
     WindowAcceptFileDrop(self, ORVANE_STR(kCsvFilter));
     RuntimeDropHandler(self, orvane::Routine(&Window1Dropped));
 }

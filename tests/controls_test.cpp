@@ -835,6 +835,61 @@ TEST_F(MouseTest, ADisabledCanvasGetsNoMouseDown) {
     EXPECT_EQ(gEvents.back(), "MouseUp 350,250");
 }
 
+void __cdecl CanvasPointer(ObjectHeader* c, int32_t inside, int32_t x, int32_t y) {
+    Record(NameOf(c) + (inside ? ".Pointer" + Point(x, y) : std::string(".PointerLeft")));
+}
+
+// The events of the pointer routines only.
+std::vector<std::string> PointerEvents() {
+    std::vector<std::string> out;
+    for (const std::string& e : gEvents)
+        if (e.find(".Pointer") != std::string::npos) out.push_back(e);
+    return out;
+}
+
+// The pointer routine: the innermost pane under the pointer is told where
+// the pointer is in its own coordinates, and told once when the pointer
+// leaves it, for another pane, the window's background or another window, or
+// when a press on it begins a drag (nothing while the drag lasts); nil stops
+// it, and registering needs the pane.
+TEST_F(MouseTest, ThePointerRoutineFollowsThePointerOverItsPane) {
+    ObjectHandle w = OpenOverlapping(true, false);
+    EXPECT_EQ(RuntimeControlPointerHandler(nullptr, reinterpret_cast<void*>(&CanvasPointer)), 0);
+    ObjectHeader* front = ControlNamed(w, "Front");
+    ObjectHeader* back = ControlNamed(w, "Back");
+    ASSERT_EQ(RuntimeControlPointerHandler(front, reinterpret_cast<void*>(&CanvasPointer)), 1);
+    ASSERT_EQ(RuntimeControlPointerHandler(back, reinterpret_cast<void*>(&CanvasPointer)), 1);
+    const auto moves = [&](std::initializer_list<POINT> points) {
+        std::string command;
+        for (POINT p : points) command += "mousemove " + ScreenAt(w, p.x, p.y) + " sleep 0.2 ";
+        return command;
+    };
+    const struct {
+        std::string input;
+        std::vector<std::string> expected;  // the last "left" is the pointer parked outside the window
+    } cases[] = {
+        {moves({{150, 100}}), {"Front.Pointer 50,40", "Front.PointerLeft"}},
+        {moves({{150, 100}, {160, 110}, {40, 30}}),
+         {"Front.Pointer 50,40", "Front.Pointer 60,50", "Front.PointerLeft", "Back.Pointer 20,10", "Back.PointerLeft"}},
+        {moves({{40, 30}, {350, 250}}), {"Back.Pointer 20,10", "Back.PointerLeft"}},
+        {moves({{350, 250}}), {}},
+        // The front canvas takes the press: its drag tells the routine nothing.
+        {moves({{150, 100}}) + "mousedown 1 sleep 0.2 " + moves({{170, 120}, {190, 130}}) + "mouseup 1 sleep 0.2",
+         {"Front.Pointer 50,40", "Front.PointerLeft"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        gEvents.clear();
+        Xdotool(c.input);
+        EXPECT_EQ(PointerEvents(), c.expected);
+    }
+    // Without a routine the back canvas hears nothing; the front one still does.
+    ASSERT_EQ(RuntimeControlPointerHandler(back, nullptr), 1);
+    gEvents.clear();
+    Xdotool(moves({{40, 30}, {150, 100}}));
+    EXPECT_EQ(PointerEvents(), (std::vector<std::string>{"Front.Pointer 50,40", "Front.PointerLeft"}));
+}
+
 void __cdecl CanvasWheel(ObjectHeader* c, int32_t notches, int32_t x, int32_t y) {
     Record(NameOf(c) + ".Wheel " + std::to_string(notches) + Point(x, y));
 }

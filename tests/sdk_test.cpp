@@ -233,7 +233,7 @@ TEST(ControlClasses, PropertyIndexesNameTheProperties) {
         {"Slider", classes::kSliderMinimum, "Minimum"},         {"Slider", classes::kSliderValue, "Value"},
         {"Slider", classes::kSliderMaximum, "Maximum"},         {"Slider", classes::kSliderLineStep, "LineStep"},
         {"Slider", classes::kSliderPageStep, "PageStep"},       {"Canvas", classes::kCanvasUseFocusRing, "UseFocusRing"},
-        {"MenuItem", classes::kMenuItemChecked, "Checked"},
+        {"MenuItem", classes::kMenuItemChecked, "Checked"},       {"Canvas", classes::kControlHelpTag, "HelpTag"},
     };
     for (const auto& r : rows) {
         ClassRecord* c = ClassNamed(r.cls);

@@ -691,6 +691,49 @@ TEST(Viewer, PageDownAndPageUpJumpFromStationToStation) {
     }
 }
 
+// The help tag the viewer shows (a visible tooltip of its process), or "".
+std::wstring TagShown(const Viewer& viewer) {
+    HWND tip = viewer.FindWindowOf(L"tooltips_class32", L"");
+    return tip ? WindowText(tip) : L"";
+}
+
+// Resting the pointer on the drawn track shows a help tag with the distance
+// of the nearest track point and the radius and gradient in effect there,
+// also at each station's mark after a jump to it (the station then lies at
+// the start point); moving off the track takes the tag away.
+TEST(Viewer, ThePointerOnTheTrackShowsItsDistanceRadiusAndGradient) {
+    const std::wstring route = StationRoute();
+    Viewer viewer(L"\"" + route + L"\"");
+    ASSERT_NE(viewer.Window(), nullptr);
+    const struct {
+        const char* key;  // nil: none
+        const wchar_t* start;
+        int x, y;         // on the track, in the canvas: 0.1 pixels per metre from the start point (50, 259)
+        const wchar_t* tag;
+    } steps[] = {
+        {nullptr, L"0", 80, 259, L"距離 300 m\r\n直線\r\n勾配 5 ‰"},
+        {nullptr, L"0", 83, 263, L"距離 330 m\r\n直線\r\n勾配 5 ‰"},  // 4 pixels beside it
+        {"Next", L"200", 50, 259, L"距離 200 m\r\n直線\r\n勾配 5 ‰"},
+        {"Next", L"1500", 50, 259, L"距離 1500 m\r\n半径 400 m\r\n勾配 5 ‰"},
+        {"Next", L"2400", 50, 259, L"距離 2400 m\r\n半径 -250 m\r\n勾配 5 ‰"},
+        {"Next", L"3500", 50, 259, L"距離 3500 m\r\n直線\r\n勾配 5 ‰"},
+    };
+    const POINT o = viewer.ClientOrigin();
+    auto at = [&](int x, int y) { return std::to_string(o.x + 2 + x) + " " + std::to_string(o.y + y); };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(WinePathless(step.tag));
+        if (step.key) ASSERT_TRUE(viewer.Keys(step.key));
+        ASSERT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == step.start; }));
+        viewer.Settle();
+        // Onto the point from a pixel beside it, and resting there.
+        ASSERT_TRUE(viewer.X("mousemove " + at(step.x, step.y + 1) + " sleep 0.1 mousemove " + at(step.x, step.y)));
+        EXPECT_TRUE(WaitFor([&] { return TagShown(viewer) == step.tag; })) << WinePathless(TagShown(viewer));
+        // Off the track: 30 pixels above it there is none.
+        ASSERT_TRUE(viewer.X("mousemove " + at(step.x, step.y - 30)));
+        EXPECT_TRUE(WaitFor([&] { return TagShown(viewer).empty(); })) << WinePathless(TagShown(viewer));
+    }
+}
+
 // The trackbar's position, asked of the control itself.
 int SliderPosition(const Viewer& viewer) {
     HWND slider = viewer.ChildOfClass(L"msctls_trackbar32", 354, 491);

@@ -55,7 +55,17 @@ void SetPaneHelpTag(Pane* pane, StringValue* text) {
     }
     HWND toolWindow = ToolWindow(pane);
     TTTOOLINFOW tool = ToolOf(pane->view, toolWindow, wide.data());
-    if (SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) pane->helpTagTool = toolWindow;
+    if (!SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return;
+    pane->helpTagTool = toolWindow;
+    // A tag given while the pointer already rests on the pane shows after
+    // the usual wait: the tooltip is told where the pointer is, as if it had
+    // just moved there.
+    POINT cursor;
+    if (!GetCursorPos(&cursor) || WindowFromPoint(cursor) != toolWindow) return;
+    POINT client = cursor;
+    ScreenToClient(toolWindow, &client);
+    MSG move = {toolWindow, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), DWORD(GetMessageTime()), cursor};
+    SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }
 
 void ForgetPaneHelpTag(Pane* pane) {

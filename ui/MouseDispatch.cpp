@@ -23,6 +23,8 @@
 
 extern int32_t gEventModifiers;
 
+Pane* PaneAt(ViewWindow* view, const std::vector<Pane*>& panes, POINT p);
+
 namespace {
 
 // The pane (or, with no pane, the window) that follows the held button.
@@ -35,6 +37,32 @@ Tracking gTracking;
 bool gContextualClick = false;
 ViewWindow* gPointerWindow = nullptr;
 
+using PointerRoutine = void(__cdecl*)(ObjectHeader* control, int32_t inside, int32_t x, int32_t y);
+// The pane whose pointer routine was last told the pointer is over it.
+Pane* gPointerPane = nullptr;
+
+void TellPointer(Pane* pane, int32_t inside, int32_t x, int32_t y) {
+    if (pane->closing || !pane->pointerRoutine || !pane->control) return;
+    PaneLock lock(pane);
+    ObjectHandle held = ObjectHandle::Borrow(pane->control);
+    reinterpret_cast<PointerRoutine>(pane->pointerRoutine)(pane->control, inside, x, y);
+}
+
+void PointerLeft() {
+    Pane* pane = gPointerPane;
+    gPointerPane = nullptr;
+    if (pane) TellPointer(pane, 0, 0, 0);
+}
+
+// The innermost pane under the pointer is told where it is (p in the
+// window's client area); the one told before, if another, that it left.
+void PointerOver(Pane* pane, POINT p) {
+    if (gPointerPane != pane) PointerLeft();
+    if (!pane || !pane->pointerRoutine || !pane->enabled) return;
+    gPointerPane = pane;
+    TellPointer(pane, 1, p.x - pane->rect.left, p.y - pane->rect.top);
+}
+
 bool Listed(ViewWindow* view, Pane* pane) {
     return std::find(view->panes.begin(), view->panes.end(), pane) != view->panes.end();
 }
@@ -46,6 +74,7 @@ bool StillThere(ViewWindow* view, Pane* pane) {
 }
 
 void StartTracking(ViewWindow* view, Pane* pane) {
+    PointerLeft();
     gTracking.capture = MouseCapture(view->handle.Get());
     gTracking.view = view;
     gTracking.pane = pane;
@@ -121,6 +150,7 @@ void EndTracking(POINT screen) {
 // Mouse-exit processing of a window: its entered controls, then itself.
 void ExitWindow(ViewWindow* view) {
     ObjectHeader* window = view->window;
+    if (gPointerPane && gPointerPane->view == view) PointerLeft();
     ForEachWindowControl(window, [](ObjectHeader* control) {
         if (!AsControl(control)->mouseInside) return;
         AsControl(control)->mouseInside = 0;
@@ -151,6 +181,7 @@ void MoveInWindow(ViewWindow* view, POINT p) {
             RaiseControlPointEvent(control, RectControlEventRow(kRectControlMouseMove), p.x - c->pane->rect.left,
                                    p.y - c->pane->rect.top);
     });
+    if (!view->closing) PointerOver(PaneAt(view, view->panes, p), p);
     if (!view->closing) RaiseWindowPointEvent(window, kWindowMouseMove, p.x, p.y);
 }
 
@@ -289,6 +320,7 @@ bool WindowMouseWheel(ViewWindow* view, WPARAM wParam, LPARAM lParam) {
 bool WindowSetCursor(ViewWindow* view, HWND under) { return SetCursorForWindow(view ? view->window : nullptr, under); }
 
 void ForgetPaneInput(Pane* pane) {
+    if (gPointerPane == pane) gPointerPane = nullptr;
     if (pane->control) ForgetEnteredControl(pane->control);
     if (gTracking.pane == pane) {
         gTracking.capture.Reset();
@@ -304,11 +336,20 @@ void ForgetWindowInput(ViewWindow* view) {
         gTracking.pane = nullptr;
     }
     if (gPointerWindow == view) gPointerWindow = nullptr;
+    if (gPointerPane && gPointerPane->view == view) gPointerPane = nullptr;
 }
 
 extern "C" int32_t RuntimeControlWheelHandler(ObjectHeader* control, void* routine) {
     Pane* pane = control ? AsControl(control)->pane : nullptr;
     if (!pane || pane->closing) return 0;
     pane->wheelRoutine = routine;
+    return 1;
+}
+
+extern "C" int32_t RuntimeControlPointerHandler(ObjectHeader* control, void* routine) {
+    Pane* pane = control ? AsControl(control)->pane : nullptr;
+    if (!pane || pane->closing) return 0;
+    if (!routine && gPointerPane == pane) gPointerPane = nullptr;
+    pane->pointerRoutine = routine;
     return 1;
 }

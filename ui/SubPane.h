@@ -73,6 +73,7 @@ struct Pane {
     HWND nativeChild = nullptr;  // a standard control's own window inside the pane, while attached
     HWND helpTagTool = nullptr;  // the window of the pane's help tag in its window's tooltip, or nil
     void* wheelRoutine = nullptr;  // module code given the wheel's notches over the pane, or nil
+    void* pointerRoutine = nullptr;  // module code told where the pointer rests over the pane, or nil
     bool acceptsFiles = false;     // AcceptFileDrop: files dropped on the pane come to its control
     void* dropRoutine = nullptr;   // module code given each item dropped on the pane, or nil
 };

@@ -10,6 +10,8 @@ void EncodingChecks();
 void WalkChecks(ObjectHeader* measure);
 void ScaleBarChecks();
 void NavigationChecks();
+// The track point under a point of the map.
+void TrackIndexChecks(ObjectHeader* measure);
 // The fast analysis and walk against the reference on the sample routes in
 // folder (a path ending in a backslash) and on generated routes.
 void ReferenceChecks(ObjectHeader* measure, StringValue* folder);

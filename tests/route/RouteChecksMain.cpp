@@ -27,6 +27,7 @@ int32_t Run() {
     WalkChecks(measure.Get());
     ScaleBarChecks();
     NavigationChecks();
+    TrackIndexChecks(measure.Get());
     ReferenceChecks(measure.Get(), args.At(0));
 
     check::Note(L("route checks passed: "), check::Number(check::Passes()).Get());

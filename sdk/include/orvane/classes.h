@@ -58,6 +58,7 @@ enum ControlEvent : int32_t {
 // RectControl's eighteen, then the class's own (the canvas's from 25).
 enum ControlProperty : uint16_t {
     kControlIndex = 1,
+    kControlHelpTag = 7,
     kControlVisible = 11,
     kControlLeft = 12,
     kControlTop = 13,

@@ -144,6 +144,22 @@ public:
     T& operator[](int32_t i) const { return p_[i]; }
     T* Get() const { return p_; }
     void Clear() { count_ = 0; }
+    // Count elements, the new ones value-initialised; false when no memory
+    // can be had (the array is then as it was).
+    bool Resize(int32_t count) {
+        while (capacity_ < count)
+            if (!Grow()) return false;
+        for (int32_t i = count_; i < count; ++i) p_[i] = T();
+        count_ = count < 0 ? 0 : count;
+        return true;
+    }
+    // The two arrays trade their elements.
+    void Swap(Array& other) {
+        T* p = p_;
+        const int32_t count = count_, capacity = capacity_;
+        p_ = other.p_, count_ = other.count_, capacity_ = other.capacity_;
+        other.p_ = p, other.count_ = count, other.capacity_ = capacity;
+    }
 
 private:
     bool Grow() {
