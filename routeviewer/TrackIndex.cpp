@@ -60,12 +60,19 @@ void TrackIndex::AddGradient(double distance, double gradient) { gradients_.Add(
 
 // The segment's cells: its arc cut into pieces at most half a cell long,
 // each piece's box (its ends and the sag between them) marking the cells it
-// touches.
+// touches. The ends of the pieces are turned one from the next, so a piece
+// costs no sine or cosine.
 void TrackIndex::AddCells(int32_t i, orvane::Array<Cell>* cells) const {
     const Segment& s = segments_[i];
     const double r = s.radius < 0 ? -s.radius : s.radius;
     const double length = s.length < 0 ? -s.length : s.length;
     const int32_t pieces = 1 + SaturatedInteger(length / (cell_ / 2));
+    const double step = s.sweep / pieces, half = (step < 0 ? -step : step) / 2;
+    // The sag of an arc of angle 2h is r (1 - cos h) <= r h^2 / 2.
+    const double sag = r * half * half / 2;
+    const double turnCos = pieces > 1 ? RuntimeCos(step) : 1, turnSin = pieces > 1 ? RuntimeSin(step) : 0;
+    double ux = RuntimeCos(s.startAngle), uy = RuntimeSin(s.startAngle);  // the radius's direction
+    double ax = s.centreX + s.radius * ux, ay = s.centreY + s.radius * uy;
     const int32_t first = cells->Count();
     auto add = [&](int32_t x, int32_t y) {
         // A segment's pieces follow each other: a cell it already marked is
@@ -74,19 +81,26 @@ void TrackIndex::AddCells(int32_t i, orvane::Array<Cell>* cells) const {
             if ((*cells)[k].x == x && (*cells)[k].y == y) return;
         cells->Add(Cell{x, y, i});
     };
-    const double step = s.sweep / pieces;
-    double ax = s.centreX + s.radius * RuntimeCos(s.startAngle), ay = s.centreY + s.radius * RuntimeSin(s.startAngle);
     for (int32_t p = 1; p <= pieces; ++p) {
-        const double t = s.startAngle + step * p;
-        const double bx = s.centreX + s.radius * RuntimeCos(t), by = s.centreY + s.radius * RuntimeSin(t);
+        double bx, by;
+        if (p == pieces || p % 64 == 0) {  // exactly now and then: turns add up their errors
+            const double a = s.startAngle + (p == pieces ? s.sweep : step * p);
+            ux = RuntimeCos(a), uy = RuntimeSin(a);
+            bx = s.centreX + s.radius * ux, by = s.centreY + s.radius * uy;
+        } else {
+            const double vx = ux * turnCos - uy * turnSin, vy = ux * turnSin + uy * turnCos;
+            ux = vx, uy = vy;
+            bx = s.centreX + s.radius * ux, by = s.centreY + s.radius * uy;
+        }
         double minX = ax < bx ? ax : bx, maxX = ax < bx ? bx : ax;
         double minY = ay < by ? ay : by, maxY = ay < by ? by : ay;
-        const double half = (step < 0 ? -step : step) / 2;
-        if (half >= kPi / 4) {  // a wide piece: the whole circle
+        if (half >= kPi / 4 || sag >= r) {  // a wide piece: the whole circle
             minX = s.centreX - r, maxX = s.centreX + r, minY = s.centreY - r, maxY = s.centreY + r;
         } else {
-            const double sag = r * (1 - RuntimeCos(half));
-            minX -= sag, maxX += sag, minY -= sag, maxY += sag;
+            // Ends turned one from the next drift a little (micrometres at
+            // most): a millimetre more.
+            const double margin = sag + 1e-3;
+            minX -= margin, maxX += margin, minY -= margin, maxY += margin;
         }
         const int32_t x0 = CellOf(minX, cell_), x1 = CellOf(maxX, cell_);
         const int32_t y0 = CellOf(minY, cell_), y1 = CellOf(maxY, cell_);
