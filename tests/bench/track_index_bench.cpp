@@ -5,7 +5,6 @@
 // measured in the same run.
 //   TrackIndexBench.exe
 #include "routeviewer/MapView.h"
-#include "routeviewer/RouteAnalysis.h"
 #include "routeviewer/RouteWalk.h"
 #include "routeviewer/TrackIndex.h"
 #include "tests/route/RouteCheck.h"
@@ -19,26 +18,6 @@ void PutNumber(double v, StringValue* format) {
     Put(t.Get());
 }
 
-route::Text Route(uint32_t seed, int32_t statements) {
-    generator::RouteGenerator g(seed);
-    route::RouteNormaliser normaliser;
-    for (int32_t n = 0; n < statements;) {
-        int32_t count = 0;
-        route::Text line = g.NextLine(&count);
-        normaliser.AddLine(line.Get());
-        n += count > 0 ? count : 1;
-    }
-    return normaliser.Finish();
-}
-
-struct Lcg {
-    uint32_t state;
-    double Unit() {
-        state = state * 1664525u + 1013904223u;
-        return double(state >> 8) / double(1u << 24);
-    }
-};
-
 int32_t Run() {
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));
     route::Object measure = route::Object::Adopt(pictureGraphicsGetter(canvas.Get(), 0));
@@ -47,7 +26,7 @@ int32_t Run() {
     Put(L("statements  walk ms  walk+index ms  (ratio, of it the cells)  index bytes/statement  grid us/question  search us/question  (ratio)  found\n"));
     const int32_t sizes[3] = {5000, 50000, 200000};
     for (int32_t k = 0; k < 3; ++k) {
-        route::Text data = Route(uint32_t(21 + k), sizes[k]);
+        route::Text data = generator::GeneratedRouteData(uint32_t(21 + k), sizes[k]);
         route::WalkInputs in;
         in.startY = 259;
         in.measure = measure.Get();
@@ -66,14 +45,14 @@ int32_t Run() {
         const double withIndex = t2b - t1, without = t1 - t0, cells = t2b - t2;
         // Questions near the track (points found from anywhere, moved a few
         // metres) as a pointer resting on the map asks them.
-        Lcg lcg{uint32_t(k + 1)};
+        generator::UnitSteps lcg{uint32_t(k + 1)};
         const int32_t questions = 20000, searched = 20;
         route::TrackPoint p;
         double xs[64], ys[64];
         for (int32_t i = 0; i < 64; ++i) {
-            const double x = (lcg.Unit() - 0.5) * 200000, y = (lcg.Unit() - 0.5) * 200000;
+            const double x = (lcg.Next() - 0.5) * 200000, y = (lcg.Next() - 0.5) * 200000;
             const bool onTrack = index.NearestBySearch(x, y, 1e12, &p);
-            xs[i] = onTrack ? p.x + (lcg.Unit() - 0.5) * reach : x;
+            xs[i] = onTrack ? p.x + (lcg.Next() - 0.5) * reach : x;
             ys[i] = onTrack ? p.y : y;
         }
         int32_t found = 0;

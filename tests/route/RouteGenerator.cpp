@@ -1,5 +1,7 @@
 #include "tests/route/RouteGenerator.h"
 
+#include "routeviewer/RouteAnalysis.h"
+
 #include "tests/route/RouteCheck.h"
 
 namespace generator {
@@ -89,6 +91,18 @@ route::Text GeneratedFileBytes(uint32_t seed, int32_t statements) {
     route::Text utf8 = joiner.Finish();
     route::Object sjis = route::Object::Adopt(getTextEncoding(0x0A01, 0, 0));
     return route::Text::Adopt(StringConvertEncoding(utf8.Get(), sjis.Get()));
+}
+
+route::Text GeneratedRouteData(uint32_t seed, int32_t statements) {
+    RouteGenerator g(seed);
+    route::RouteNormaliser normaliser;
+    for (int32_t made = 0; made < statements;) {
+        int32_t n = 0;
+        route::Text line = g.NextLine(&n);
+        normaliser.AddLine(line.Get());
+        made += n > 0 ? n : 1;
+    }
+    return normaliser.Finish();
 }
 
 }  // namespace generator

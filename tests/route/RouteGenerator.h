@@ -26,5 +26,16 @@ private:
 // A whole route of at least the given number of statements: its lines
 // joined with CR LF, converted to Shift_JIS.
 route::Text GeneratedFileBytes(uint32_t seed, int32_t statements);
+// The same route's lines as the analysis gives them to the walk.
+route::Text GeneratedRouteData(uint32_t seed, int32_t statements);
+
+// Numbers in [0, 1) in a fixed sequence from a seed.
+struct UnitSteps {
+    uint32_t state;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    }
+};
 
 }  // namespace generator

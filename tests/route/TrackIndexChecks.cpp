@@ -2,7 +2,6 @@
 // route (straights, arcs both ways, ends, a point where two segments meet,
 // gradients with and without the Pitch marks), and the grid against looking
 // at every segment on generated routes.
-#include "routeviewer/RouteAnalysis.h"
 #include "routeviewer/RouteWalk.h"
 #include "routeviewer/TrackIndex.h"
 #include "tests/route/RouteCheck.h"
@@ -98,26 +97,9 @@ void WorkedOutPoints(ObjectHeader* measure) {
     check::True(!empty.Nearest(0, 0, kReach, &p), L("no track, no point"));
 }
 
-// Tiny steps in a fixed sequence.
-struct Steps {
-    uint32_t state;
-    double Unit() {
-        state = state * 1664525u + 1013904223u;
-        return double(state >> 8) / double(1u << 24);
-    }
-};
-
 void GridAgainstSearch(ObjectHeader* measure, uint32_t seed, int32_t statements, double reach) {
     check::Section(route::Join(L("track point grid against search, seed "), check::Number(seed).Get()).Release());
-    generator::RouteGenerator g(seed);
-    route::RouteNormaliser normaliser;
-    for (int32_t n = 0; n < statements;) {
-        int32_t count = 0;
-        route::Text line = g.NextLine(&count);
-        normaliser.AddLine(line.Get());
-        n += count > 0 ? count : 1;
-    }
-    route::Text data = normaliser.Finish();
+    route::Text data = generator::GeneratedRouteData(seed, statements);
     route::TrackIndex index;
     route::WalkInputs in;
     in.scaleValue = 0;
@@ -128,14 +110,14 @@ void GridAgainstSearch(ObjectHeader* measure, uint32_t seed, int32_t statements,
     check::True(index.SegmentCount() > statements / 10, L("many segments"));
     // Points near the track (a track point found from anywhere, moved a
     // little) and anywhere.
-    Steps steps{seed};
+    generator::UnitSteps steps{seed};
     int32_t near = 0, mismatches = 0;
     for (int32_t k = 0; k < 2000; ++k) {
-        double x = (steps.Unit() - 0.5) * 40000, y = (steps.Unit() - 0.5) * 40000;
+        double x = (steps.Next() - 0.5) * 40000, y = (steps.Next() - 0.5) * 40000;
         route::TrackPoint anywhere;
         if (k % 3 != 0 && index.NearestBySearch(x, y, 1e12, &anywhere)) {
-            x = anywhere.x + (steps.Unit() - 0.5) * 3 * reach;
-            y = anywhere.y + (steps.Unit() - 0.5) * 3 * reach;
+            x = anywhere.x + (steps.Next() - 0.5) * 3 * reach;
+            y = anywhere.y + (steps.Next() - 0.5) * 3 * reach;
         }
         route::TrackPoint a, b;
         const bool byGrid = index.Nearest(x, y, reach, &a), bySearch = index.NearestBySearch(x, y, reach, &b);
