@@ -38,7 +38,7 @@
 #include "ui/Canvas.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
-#include "ui/FocusSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowObject.h"
@@ -702,7 +702,7 @@ TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     ASSERT_EQ(GetActiveWindow(), Handle(w));
     ObjectHeader* fa = ControlNamed(w, "FocusA");
     ObjectHeader* fb = ControlNamed(w, "FocusB");
-    const FocusSeam& seam = CurrentFocusSeam();
+    const FocusCalls& seam = CurrentUpwardCalls().focus;
     gEvents.clear();
     RuntimeSetFocus(ControlNamed(w, "NoFocus"));
     EXPECT_EQ(seam.focusControl(), nullptr);

@@ -23,7 +23,7 @@
 #include "strings/string.h"
 #include "tests/TestSupport.h"
 #include "ui/AcceleratorList.h"
-#include "ui/FocusSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/KeyboardDispatch.h"
 #include "ui/MenuImplementation.h"
 #include "ui/ViewWindow.h"
@@ -253,7 +253,7 @@ protected:
         RuntimeLockObject(gApplicationObject);
     }
     void TearDown() override {
-        SetFocusSeam(FocusSeam{});
+        SetFocusCalls(FocusCalls{});
         CloseEveryRuntimeWindow();
         ObjectHeader* app = gApplicationObject;
         gApplicationObject = nullptr;
@@ -478,14 +478,14 @@ TEST_F(MenuTest, ChoosingGoesToTheFocusControlThenTheWindowThenTheApplicationThe
     control = focus.Get();
     controlHandler = focusHandler.Get();
     defaults = &defaultCalls;
-    FocusSeam seam = {};
+    FocusCalls seam = {};
     seam.focusControl = [] { return control; };
     seam.menuHandler = [](ObjectHeader* c, StringValue*) { return c == control ? controlHandler : nullptr; };
     seam.defaultCommand = [](ObjectHeader*, StringValue* name) {
         defaults->push_back(StringText(name));
         return true;
     };
-    SetFocusSeam(seam);
+    SetFocusCalls(seam);
     ObjectHandle windowHandler = NewHandler("window", false);
     AddWindowHandler(w, "FileOpen", windowHandler);
     ObjectHandle appHandler = NewHandler("app", false);
@@ -842,7 +842,7 @@ TEST_F(MenuTest, AKeyGoesToTheFocusControlThenTheWindowThenTheDefaultHandling) {
     control = focus.Get();
     std::vector<std::string> calls;
     gSeamCalls = &gTrace;
-    FocusSeam seam = {};
+    FocusCalls seam = {};
     seam.focusControl = [] { return control; };
     seam.keyDown = [](ObjectHeader*, uint8_t key) {
         gSeamCalls->push_back("control KeyDown " + std::to_string(key));
@@ -852,7 +852,7 @@ TEST_F(MenuTest, AKeyGoesToTheFocusControlThenTheWindowThenTheDefaultHandling) {
         gSeamCalls->push_back(backwards ? "focus back" : "focus on");
         return true;
     };
-    SetFocusSeam(seam);
+    SetFocusCalls(seam);
     auto press = [&](WPARAM vk) {
         MSG message = {HandleOf(w), WM_KEYDOWN, vk, 1, 0, {0, 0}};
         bool consumed = DispatchKeyMessage(&message);
