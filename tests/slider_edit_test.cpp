@@ -210,6 +210,14 @@ void TypeKeys(const std::string& keys) {
             " sleep 0.2");
 }
 
+// Keys of which one closes the window: focused by name, then typed through
+// the X test extension by a second run (no window named), so that xdotool
+// is not left sending to a window that is gone.
+void TypeKeysThatClose(const std::string& keys) {
+    Xdotool("search --name \"^" + WindowTitle() + "$\" windowfocus --sync");
+    Xdotool("key --delay 80 " + keys);
+}
+
 std::string ScreenPoint(HWND window, int x, int y) {
     POINT p = {x, y};
     ClientToScreen(window, &p);
@@ -510,7 +518,7 @@ TEST_F(SliderEditTest, AHandlerMayCloseTheWindowWhileTheControlHandlesTheKey) {
         RuntimeSetFocus(control);
         RunIterations(3);
         gEvents.clear();
-        TypeKeys(c.keys);
+        TypeKeysThatClose(c.keys);
         std::string prefix = std::string(c.name) + ".";
         std::vector<std::string> expected = c.expected;
         expected.push_back(prefix + "closes its window");
