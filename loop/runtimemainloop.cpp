@@ -13,7 +13,7 @@
 #include "startup/ProcessState.h"
 #include "strings/string.h"
 #include "ui/MessageDialog.h"
-#include "ui/WindowListSeam.h"
+#include "ui/UpwardCalls.h"
 
 namespace {
 

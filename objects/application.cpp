@@ -17,7 +17,7 @@
 #include "startup/ProcessState.h"
 #include "strings/string.h"
 #include "ui/MouseCursor.h"
-#include "ui/WindowListSeam.h"
+#include "ui/UpwardCalls.h"
 
 
 namespace {
@@ -237,6 +237,10 @@ ObjectHeader* ApplicationMenuHandler(ObjectHeader* app, StringValue* name) {
     StringMap* handlers = app ? FieldAt<StringMap*>(app, kAppMenuHandlersAt) : nullptr;
     void* found = nullptr;
     return handlers && handlers->Find(name, &found) ? static_cast<ObjectHeader*>(found) : nullptr;
+}
+
+ObjectHeader* ApplicationMenuBar() {
+    return gApplicationObject ? FieldAt<ObjectHeader*>(gApplicationObject, kAppMenuBarAt) : nullptr;
 }
 
 // ---- Versions ----------------------------------------------------------------------------------------

@@ -53,6 +53,8 @@ void NotifyApplicationActivation(bool active, bool windowClosing);
 
 // The handler object entered under name by _AddMenuHandler, or nil (borrowed).
 ObjectHeader* ApplicationMenuHandler(ObjectHeader* app, StringValue* name);
+// The menu bar of the application object (borrowed), or nil.
+ObjectHeader* ApplicationMenuBar();
 
 // Version numbers from FileVersion and Release (index as the getter's).
 int32_t VersionNumberFrom(StringValue* fileVersion, StringValue* release, int32_t index);

@@ -17,7 +17,7 @@
 #include "startup/ShutdownList.h"
 #include "startup/SystemVersion.h"
 #include "strings/string.h"
-#include "ui/WindowListSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/win32windows.h"
 
 // Nothing consults the limit; plug-ins read and replace it.

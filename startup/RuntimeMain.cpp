@@ -17,6 +17,7 @@
 #include "ui/HelpTags.h"
 #include "ui/MouseDispatch.h"
 #include "ui/SubPane.h"
+#include "ui/UpwardCalls.h"
 #include "ui/KeyboardDispatch.h"
 #include "ui/menubar.h"
 #include "ui/Mnemonic.h"
@@ -30,8 +31,17 @@ constexpr int32_t kStackCheckerSize = 262144;
 }  // namespace
 
 void InstallWindowLayer() {
-    SetRuntimeWindowList(RuntimeWindowList{RuntimeViewWindowCount, CloseEveryRuntimeWindow,
-                                           AnyRuntimeWindowRefusesClose, ShowHelpTags, AttachFrameMenuBar});
+    UpwardCalls calls = {};
+    calls.focus = FocusControlCalls();
+    calls.windows = WindowListCalls{RuntimeViewWindowCount, CloseEveryRuntimeWindow, AnyRuntimeWindowRefusesClose,
+                                    ShowHelpTags, AttachFrameMenuBar};
+    calls.application.quit = ApplicationQuit;
+    calls.application.menuBar = ApplicationMenuBar;
+    calls.application.menuHandler = ApplicationMenuHandler;
+    calls.application.enableMenuItems = RaiseApplicationEnableMenuItems;
+    calls.application.activation = NotifyApplicationActivation;
+    calls.loopIteration = RunProtectedIteration;
+    SetUpwardCalls(calls);
     MainLoopWindowHooks hooks = {};
     hooks.prepareWindows = [] {
         ReleaseHeldPanes();
@@ -41,10 +51,7 @@ void InstallWindowLayer() {
     hooks.pollMouse = PollMouse;
     hooks.dispatchKey = DispatchKeyMessage;
     SetMainLoopWindowHooks(hooks);
-    SetModalLoopIteration(RunProtectedIteration);
-    SetApplicationActivationHook(NotifyApplicationActivation);
     InstallPaneWatchers();
-    InstallFocusSeam();
     InstallMenuLayer();
     InstallMnemonicAccelerators();
     InstallStaticTextAccelerators();

@@ -40,9 +40,11 @@ inline void Xdotool(const std::string& arguments) {
     // A time-out only: a loaded machine may take long to start xdotool.
     for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
         RunIterations(1);
-        Sleep(5);
+        WaitForMessage();
     }
     ASSERT_TRUE(PointerParked()) << "xdotool did not finish: " << line;
+    // Wine may hand on X input some time after the pointer arrived: the
+    // queue must stay empty through 30 iterations.
     int quiet = 0;
     for (DWORD start = GetTickCount(); quiet < 30 && GetTickCount() - start < 5000;) {
         MSG waiting;

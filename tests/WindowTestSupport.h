@@ -52,12 +52,17 @@ inline void RunIterations(int n) {
     }
 }
 
-// Iterations until done() or about two seconds of them.
+// Waits up to 10 ms for a message to arrive (less when one comes).
+inline void WaitForMessage() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT); }
+
+// Iterations until done(); the time-out is the rounds (10 ms each) and at
+// least as many iterations, so that a loaded machine gets as many looks.
 template <typename F>
 bool RunUntil(F done, int rounds = 200) {
-    for (int i = 0; i < rounds && !done(); ++i) {
+    DWORD start = GetTickCount();
+    for (int i = 0; !done() && (i < rounds || GetTickCount() - start < DWORD(rounds) * 10); ++i) {
         RunIterations(1);
-        Sleep(10);
+        WaitForMessage();
     }
     return done();
 }

@@ -277,9 +277,9 @@ TEST_F(ApplicationTest, QuitRaisesCloseOnceAndEndsThroughEndException) {
 // Two stand-in windows; the first refuses to close while gRefuse is set.
 bool gRefuse = false;
 int gWindows = 0;
-RuntimeWindowList TwoWindows() {
+WindowListCalls TwoWindows() {
     gWindows = 2;
-    return RuntimeWindowList{[] { return gWindows; },
+    return WindowListCalls{[] { return gWindows; },
                              [] {
                                  gEvents.push_back("windows closed");
                                  gWindows = 0;
@@ -293,7 +293,7 @@ RuntimeWindowList TwoWindows() {
 
 TEST_F(ApplicationTest, AWindowThatRefusesToCloseRefusesTheQuit) {
     Install(AppClass());
-    RuntimeWindowList previous = SetRuntimeWindowList(TwoWindows());
+    WindowListCalls previous = SetRuntimeWindowList(TwoWindows());
     gRefuse = true;
     RuntimeProtectedCall([](void*) {
         ApplicationQuit();
@@ -316,7 +316,7 @@ TEST_F(ApplicationTest, AWindowThatRefusesToCloseRefusesTheQuit) {
 }
 
 TEST_F(ApplicationTest, AnEndExceptionReachingTheLoopClosesEveryWindowSilently) {
-    RuntimeWindowList previous = SetRuntimeWindowList(TwoWindows());
+    WindowListCalls previous = SetRuntimeWindowList(TwoWindows());
     RuntimeProtectedCall([](void*) { RaiseNewException(ClassOfDefinition(EndExceptionDefinition())); });
     EXPECT_EQ(gEvents, std::vector<std::string>{"windows closed"});
     EXPECT_TRUE(gMessages.empty());

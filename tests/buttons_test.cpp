@@ -24,6 +24,7 @@
 #include "startup/Win32Owners.h"
 #include "tests/TestSupport.h"
 #include "tests/RealInput.h"
+#include "tests/ModuleWindows.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/AcceleratorList.h"
 #include "ui/CheckBox.h"
@@ -348,31 +349,9 @@ protected:
             gSetups[c.first] = c.second;
             gCreate.push_back(c.first);
         }
-        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(TestWindowClass()));
-        WindowDefaultConstructor(w.Get());
-        HWND handle = Handle(w);
-        EXPECT_TRUE(RunUntil([&] { return handle && IsWindowVisible(handle); }));
-        SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        SetForegroundWindow(handle);
-        RunUntil([&] { return GetActiveWindow() == handle; });
-        RunIterations(5);
-        UpdateWindow(handle);
+        ObjectHandle w = OpenModuleWindow(TestWindowClass(), true);
         gEvents.clear();
         return w;
-    }
-    static HWND Handle(const ObjectHandle& w) {
-        ViewWindow* view = AsWindow(w.Get())->native;
-        return view ? view->handle.Get() : nullptr;
-    }
-    static ObjectHeader* ControlNamed(const ObjectHandle& w, const char* name) {
-        StringHandle key(name);
-        ObjectHeader* c = RuntimeControlReference(w.Get(), key.Get());
-        RuntimeUnlockObject(c);  // the window holds it
-        return c;
-    }
-    static HWND PaneHandle(ObjectHeader* control) {
-        Pane* pane = AsControl(control)->pane;
-        return pane ? pane->handle.Get() : nullptr;
     }
     static std::string ScreenAt(const ObjectHandle& w, int x, int y) {
         POINT p = {x, y};

@@ -34,11 +34,12 @@
 #include "ui/RuntimePalette.h"
 #include "tests/FileDropData.h"
 #include "tests/RealInput.h"
+#include "tests/ModuleWindows.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/Canvas.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
-#include "ui/FocusSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowObject.h"
@@ -290,29 +291,7 @@ protected:
             gSetups[c.first] = c.second;
             gCreate.push_back(c.first);
         }
-        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(TestWindowClass()));
-        WindowDefaultConstructor(w.Get());
-        HWND handle = Handle(w);
-        EXPECT_TRUE(RunUntil([&] { return handle && IsWindowVisible(handle); }));
-        SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        SetForegroundWindow(handle);
-        RunIterations(5);
-        UpdateWindow(handle);
-        return w;
-    }
-    static HWND Handle(const ObjectHandle& w) {
-        ViewWindow* view = AsWindow(w.Get())->native;
-        return view ? view->handle.Get() : nullptr;
-    }
-    static ObjectHeader* ControlNamed(const ObjectHandle& w, const char* name) {
-        StringHandle key(name);
-        ObjectHeader* c = RuntimeControlReference(w.Get(), key.Get());
-        RuntimeUnlockObject(c);  // the window holds it
-        return c;
-    }
-    static HWND PaneHandle(ObjectHeader* control) {
-        Pane* pane = AsControl(control)->pane;
-        return pane ? pane->handle.Get() : nullptr;
+        return OpenModuleWindow(TestWindowClass());
     }
 };
 
@@ -702,7 +681,7 @@ TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     ASSERT_EQ(GetActiveWindow(), Handle(w));
     ObjectHeader* fa = ControlNamed(w, "FocusA");
     ObjectHeader* fb = ControlNamed(w, "FocusB");
-    const FocusSeam& seam = CurrentFocusSeam();
+    const FocusCalls& seam = CurrentUpwardCalls().focus;
     gEvents.clear();
     RuntimeSetFocus(ControlNamed(w, "NoFocus"));
     EXPECT_EQ(seam.focusControl(), nullptr);

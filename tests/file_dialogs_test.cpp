@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/FileTypes.h"
-#include "files/FolderItemDialog.h"
+#include "ui/FolderItemDialog.h"
 #include "files/runFolderItem.h"
 #include "objects/ObjectDefinition.h"
 #include "orvane/exports.h"

@@ -21,9 +21,10 @@
 #include "startup/ProcessState.h"
 #include "startup/RuntimeMain.h"
 #include "strings/string.h"
+#include "tests/RealInput.h"
 #include "tests/TestSupport.h"
 #include "ui/AcceleratorList.h"
-#include "ui/FocusSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/KeyboardDispatch.h"
 #include "ui/MenuImplementation.h"
 #include "ui/ViewWindow.h"
@@ -153,23 +154,6 @@ ClassRecord* AppClass() {
     return c;
 }
 
-void RunIterations(int n) {
-    for (int i = 0; i < n; ++i) {
-        MSG waiting;
-        if (!PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
-        RunMainLoopIteration();
-    }
-}
-
-template <typename F>
-bool RunUntil(F done, int tenths = 50) {
-    for (int i = 0; i < tenths * 10 && !done(); ++i) {
-        RunIterations(1);
-        Sleep(10);
-    }
-    return done();
-}
-
 size_t Count(const std::vector<std::string>& trace, const std::string& prefix);
 
 // ---- Items ---------------------------------------------------------------------------------------
@@ -253,7 +237,7 @@ protected:
         RuntimeLockObject(gApplicationObject);
     }
     void TearDown() override {
-        SetFocusSeam(FocusSeam{});
+        SetFocusCalls(FocusCalls{});
         CloseEveryRuntimeWindow();
         ObjectHeader* app = gApplicationObject;
         gApplicationObject = nullptr;
@@ -478,14 +462,14 @@ TEST_F(MenuTest, ChoosingGoesToTheFocusControlThenTheWindowThenTheApplicationThe
     control = focus.Get();
     controlHandler = focusHandler.Get();
     defaults = &defaultCalls;
-    FocusSeam seam = {};
+    FocusCalls seam = {};
     seam.focusControl = [] { return control; };
     seam.menuHandler = [](ObjectHeader* c, StringValue*) { return c == control ? controlHandler : nullptr; };
     seam.defaultCommand = [](ObjectHeader*, StringValue* name) {
         defaults->push_back(StringText(name));
         return true;
     };
-    SetFocusSeam(seam);
+    SetFocusCalls(seam);
     ObjectHandle windowHandler = NewHandler("window", false);
     AddWindowHandler(w, "FileOpen", windowHandler);
     ObjectHandle appHandler = NewHandler("app", false);
@@ -753,15 +737,8 @@ TEST_F(MenuTest, AnItemCannotHoldItself) {
 
 // Types on the display through the X test extension, as a user would.
 void Type(const std::string& keys) {
-    std::string line = "/usr/bin/xdotool search --name \"^" + WindowTitle() + "$\" windowfocus --sync key --delay 50 " + keys;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        << "xdotool is needed on the display";
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    Xdotool("search --name \"^" + WindowTitle() + "$\" windowfocus --sync");
+    Xdotool("key --delay 50 " + keys);
 }
 
 std::vector<std::string> Without(const std::vector<std::string>& trace, const std::string& prefix) {
@@ -793,10 +770,10 @@ TEST_F(MenuTest, ControlSReachesTheMenuItemBeforeAnyKeyDown) {
     WindowMenuBarSetter(w.Get(), bar.Get());
     ObjectHandle handler = NewHandler("FileSave", true);
     AddWindowHandler(w, "FileSave", handler);
-    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }));
+    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }, 500));
     gTrace.clear();
     Type("ctrl+s");
-    ASSERT_TRUE(RunUntil([] { return Count(gTrace, "FileSave") > 0; })) << "the shortcut did not arrive:" << Joined(gTrace);
+    ASSERT_TRUE(RunUntil([] { return Count(gTrace, "FileSave") > 0; }, 500)) << "the shortcut did not arrive:" << Joined(gTrace);
     RunIterations(5);
     std::vector<std::string> events = Without(Without(gTrace, "EnableMenuItems"), "EnableMenu");
     EXPECT_EQ(events, std::vector<std::string>{"FileSave(-1)"});
@@ -804,10 +781,10 @@ TEST_F(MenuTest, ControlSReachesTheMenuItemBeforeAnyKeyDown) {
 
 TEST_F(MenuTest, KeyDownCarriesTheCharacterOfTheRealKey) {
     ObjectHandle w = OpenWindow();
-    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }));
+    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }, 500));
     gTrace.clear();
     Type("a Caps_Lock a Caps_Lock Left");
-    ASSERT_TRUE(RunUntil([] { return Count(gTrace, "KeyDown") >= 3; })) << "the keys did not arrive:" << Joined(gTrace);
+    ASSERT_TRUE(RunUntil([] { return Count(gTrace, "KeyDown") >= 3; }, 500)) << "the keys did not arrive:" << Joined(gTrace);
     RunIterations(5);
     EXPECT_EQ(gTrace, (std::vector<std::string>{"KeyDown 97", "KeyDown 65", "KeyDown 28"}));
     EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0) << "Caps Lock left on";
@@ -821,10 +798,10 @@ TEST_F(MenuTest, TheShortcutOfADisabledItemPassesTheKeyOnToKeyDown) {
     RuntimeMenuItemAppend(file.Get(), save.Get());
     ObjectHandle w = OpenWindow();
     WindowMenuBarSetter(w.Get(), bar.Get());
-    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }));
+    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }, 500));
     gTrace.clear();
     Type("ctrl+s");
-    ASSERT_TRUE(RunUntil([] { return Count(gTrace, "KeyDown") > 0; })) << "the key did not arrive:" << Joined(gTrace);
+    ASSERT_TRUE(RunUntil([] { return Count(gTrace, "KeyDown") > 0; }, 500)) << "the key did not arrive:" << Joined(gTrace);
     RunIterations(5);
     EXPECT_EQ(Without(gTrace, "EnableMenuItems"), std::vector<std::string>{"KeyDown 115"});
 }
@@ -836,13 +813,13 @@ bool gControlTakesKeys = false;
 
 TEST_F(MenuTest, AKeyGoesToTheFocusControlThenTheWindowThenTheDefaultHandling) {
     ObjectHandle w = OpenWindow();
-    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }));
+    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }, 500));
     static ObjectHeader* control;
     ObjectHandle focus = NewHandler("the focus control", false);
     control = focus.Get();
     std::vector<std::string> calls;
     gSeamCalls = &gTrace;
-    FocusSeam seam = {};
+    FocusCalls seam = {};
     seam.focusControl = [] { return control; };
     seam.keyDown = [](ObjectHeader*, uint8_t key) {
         gSeamCalls->push_back("control KeyDown " + std::to_string(key));
@@ -852,7 +829,7 @@ TEST_F(MenuTest, AKeyGoesToTheFocusControlThenTheWindowThenTheDefaultHandling) {
         gSeamCalls->push_back(backwards ? "focus back" : "focus on");
         return true;
     };
-    SetFocusSeam(seam);
+    SetFocusCalls(seam);
     auto press = [&](WPARAM vk) {
         MSG message = {HandleOf(w), WM_KEYDOWN, vk, 1, 0, {0, 0}};
         bool consumed = DispatchKeyMessage(&message);

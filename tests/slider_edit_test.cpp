@@ -30,6 +30,7 @@
 #include "startup/Win32Owners.h"
 #include "tests/TestSupport.h"
 #include "tests/RealInput.h"
+#include "tests/ModuleWindows.h"
 #include "tests/WindowTestSupport.h"
 #include "graphics/FontCache.h"
 #include "ui/ControlObject.h"
@@ -210,6 +211,14 @@ void TypeKeys(const std::string& keys) {
             " sleep 0.2");
 }
 
+// Keys of which one closes the window: focused by name, then typed through
+// the X test extension by a second run (no window named), so that xdotool
+// is not left sending to a window that is gone.
+void TypeKeysThatClose(const std::string& keys) {
+    Xdotool("search --name \"^" + WindowTitle() + "$\" windowfocus --sync");
+    Xdotool("key --delay 80 " + keys);
+}
+
 std::string ScreenPoint(HWND window, int x, int y) {
     POINT p = {x, y};
     ClientToScreen(window, &p);
@@ -275,25 +284,7 @@ protected:
             gSetups[c.first] = c.second;
             gCreate.push_back(c.first);
         }
-        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(TestWindowClass()));
-        WindowDefaultConstructor(w.Get());
-        HWND handle = Handle(w);
-        EXPECT_TRUE(RunUntil([&] { return handle && IsWindowVisible(handle); }));
-        SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        SetForegroundWindow(handle);
-        RunIterations(5);
-        UpdateWindow(handle);
-        return w;
-    }
-    static HWND Handle(const ObjectHandle& w) {
-        ViewWindow* view = AsWindow(w.Get())->native;
-        return view ? view->handle.Get() : nullptr;
-    }
-    static ObjectHeader* Named(const ObjectHandle& w, const char* name) {
-        StringHandle key(name);
-        ObjectHeader* c = RuntimeControlReference(w.Get(), key.Get());
-        RuntimeUnlockObject(c);  // the window holds it
-        return c;
+        return OpenModuleWindow(TestWindowClass());
     }
     // The native control inside the control's pane.
     static HWND Native(ObjectHeader* control) {
@@ -386,7 +377,7 @@ TEST_F(SliderEditTest, ASliderIsVerticalExactlyWhenNarrowerThanTall) {
     }
     ObjectHandle w = OpenWindow(controls);
     for (const Case& c : cases) {
-        HWND track = Native(Named(w, c.name));
+        HWND track = Native(ControlNamed(w, c.name));
         ASSERT_NE(track, nullptr) << c.name;
         wchar_t cls[64] = {};
         GetClassNameW(track, cls, 64);
@@ -407,7 +398,7 @@ TEST_F(SliderEditTest, ASliderIsVerticalExactlyWhenNarrowerThanTall) {
 
 TEST_F(SliderEditTest, RangeStepsAndValueAreReadBackFromTheTrackbar) {
     ObjectHandle w = OpenWindow({{"Scale", SliderAt(20, 20, 304, 28, ScaleSlider)}});
-    ObjectHeader* s = Named(w, "Scale");
+    ObjectHeader* s = ControlNamed(w, "Scale");
     HWND track = Native(s);
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(SendMessageW(track, TBM_GETRANGEMIN, 0, 0), -200);
@@ -470,12 +461,12 @@ TEST_F(SliderEditTest, AChangeMadeInsideTheHandlersRaisesNothingMore) {
     ControlSetup edit = EditAt(20, 100, 120, 24);
     edit.answers = true;
     ObjectHandle w = OpenWindow({{"Answering", slider}, {"Echo", edit}});
-    ObjectHeader* s = Named(w, "Answering");
+    ObjectHeader* s = ControlNamed(w, "Answering");
     gEvents.clear();
     scrollerPropSetter(s, kScrollerValue, 25);
     EXPECT_EQ(gEvents, std::vector<std::string>{"Answering.ValueChanged 25"});
     EXPECT_EQ(scrollerPropGetter(s, kScrollerValue), 0) << "the handler's own change took effect";
-    ObjectHeader* e = Named(w, "Echo");
+    ObjectHeader* e = ControlNamed(w, "Echo");
     RuntimeSetFocus(e);
     RunIterations(3);
     gEvents.clear();
@@ -505,12 +496,12 @@ TEST_F(SliderEditTest, AHandlerMayCloseTheWindowWhileTheControlHandlesTheKey) {
         gSetups.clear();
         gCreate.clear();
         ObjectHandle w = OpenWindow({{c.name, c.setup}});
-        ObjectHeader* control = Named(w, c.name);
+        ObjectHeader* control = ControlNamed(w, c.name);
         ObjectHandle held = ObjectHandle::Borrow(control);
         RuntimeSetFocus(control);
         RunIterations(3);
         gEvents.clear();
-        TypeKeys(c.keys);
+        TypeKeysThatClose(c.keys);
         std::string prefix = std::string(c.name) + ".";
         std::vector<std::string> expected = c.expected;
         expected.push_back(prefix + "closes its window");
@@ -539,7 +530,7 @@ TEST_F(SliderEditTest, ADraggedThumbReportsOnceAtTheReleaseWithoutLiveScroll) {
         });
         setup.mouseDown = c.mouseDownTakes;
         ObjectHandle w = OpenWindow({{"Scale", setup}});
-        ObjectHeader* s = Named(w, "Scale");
+        ObjectHeader* s = ControlNamed(w, "Scale");
         HWND track = Native(s);
         ASSERT_NE(track, nullptr);
         RECT thumb = {};
@@ -589,7 +580,7 @@ TEST_F(SliderEditTest, EachArrowKeyPressReportsOnce) {
                                        "Upright.ValueChanged -97"}},
     };
     for (const Case& c : cases) {
-        ObjectHeader* s = Named(w, c.slider);
+        ObjectHeader* s = ControlNamed(w, c.slider);
         RuntimeSetFocus(s);
         RunIterations(3);
         gEvents.clear();
@@ -605,14 +596,14 @@ TEST_F(SliderEditTest, AScrollBarSharesTheAccessorsAndMovesByItsSteps) {
     ControlSetup upright = SliderAt(300, 20, 20, 200, ScaleSlider);
     upright.scrollBar = true;
     ObjectHandle w = OpenWindow({{"Bar", bar}, {"UprightBar", upright}});
-    ObjectHeader* b = Named(w, "Bar");
+    ObjectHeader* b = ControlNamed(w, "Bar");
     HWND native = Native(b);
     ASSERT_NE(native, nullptr);
     wchar_t cls[64] = {};
     GetClassNameW(native, cls, 64);
     EXPECT_EQ(lstrcmpiW(cls, L"ScrollBar"), 0);
     EXPECT_EQ(GetWindowLongW(native, GWL_STYLE) & SBS_VERT, SBS_HORZ);
-    EXPECT_EQ(GetWindowLongW(Native(Named(w, "UprightBar")), GWL_STYLE) & SBS_VERT, SBS_VERT);
+    EXPECT_EQ(GetWindowLongW(Native(ControlNamed(w, "UprightBar")), GWL_STYLE) & SBS_VERT, SBS_VERT);
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
@@ -639,7 +630,7 @@ TEST_F(SliderEditTest, AScrollBarSharesTheAccessorsAndMovesByItsSteps) {
 
 TEST_F(SliderEditTest, TypedTextIsReadBackWithOneTextChangePerKey) {
     ObjectHandle w = OpenWindow({{"Entry", EditAt(20, 20, 120, 24)}});
-    ObjectHeader* e = Named(w, "Entry");
+    ObjectHeader* e = ControlNamed(w, "Entry");
     HWND edit = Native(e);
     ASSERT_NE(edit, nullptr);
     wchar_t cls[64] = {};
@@ -669,7 +660,7 @@ TEST_F(SliderEditTest, TypedTextIsReadBackWithOneTextChangePerKey) {
 TEST_F(SliderEditTest, JapaneseTextIsSetAndReadBackIntact) {
     const std::string japanese = "\xE8\xB7\xAF\xE7\xB7\x9A\xE5\x9B\xB3 km 12.5 \xE3\x81\x8B\xE3\x81\xAA";  // 路線図 km 12.5 かな
     ObjectHandle w = OpenWindow({{"Name", EditAt(20, 20, 200, 24)}});
-    ObjectHeader* e = Named(w, "Name");
+    ObjectHeader* e = ControlNamed(w, "Name");
     StringHandle text = StringHandle::Adopt(StringMakeC(japanese.c_str(), kEncodingUTF8));
     gEvents.clear();
     editTextSetter(e, 0, text.Get());
@@ -690,7 +681,7 @@ TEST_F(SliderEditTest, JapaneseTextIsSetAndReadBackIntact) {
 
 TEST_F(SliderEditTest, AReadOnlyFieldRefusesTypedKeys) {
     ObjectHandle w = OpenWindow({{"Fixed", EditAt(20, 20, 120, 24)}});
-    ObjectHeader* e = Named(w, "Fixed");
+    ObjectHeader* e = ControlNamed(w, "Fixed");
     StringHandle seven("7");
     editTextSetter(e, 0, seven.Get());
     EXPECT_EQ(TextOf(e), "7");
@@ -717,7 +708,7 @@ TEST_F(SliderEditTest, AKeyDownThatReturnsTrueKeepsTheKeyFromTheField) {
     ControlSetup setup = EditAt(20, 20, 120, 24);
     setup.consumes = "x";
     ObjectHandle w = OpenWindow({{"Digits", setup}});
-    ObjectHeader* e = Named(w, "Digits");
+    ObjectHeader* e = ControlNamed(w, "Digits");
     RuntimeSetFocus(e);
     RunIterations(3);
     gEvents.clear();
@@ -751,7 +742,7 @@ TEST_F(SliderEditTest, TheFieldsStylesFollowItsProperties) {
     }
     ObjectHandle w = OpenWindow(controls);
     for (const Case& c : cases) {
-        HWND edit = Native(Named(w, c.name));
+        HWND edit = Native(ControlNamed(w, c.name));
         ASSERT_NE(edit, nullptr) << c.name;
         LONG style = GetWindowLongW(edit, GWL_STYLE), exStyle = GetWindowLongW(edit, GWL_EXSTYLE);
         EXPECT_EQ(style & c.styleSet, c.styleSet) << c.name;
@@ -764,7 +755,7 @@ TEST_F(SliderEditTest, LimitTextAndColoursReachTheControl) {
     ObjectHandle w = OpenWindow({{"Short", EditAt(20, 20, 160, 30, [](Packed& p) {
                                       p.Int(kEditLimitText, 3).Color(kEditBackColor, 0x0000FF).Color(kEditTextColor, 0xFF0000);
                                   })}});
-    ObjectHeader* e = Named(w, "Short");
+    ObjectHeader* e = ControlNamed(w, "Short");
     RuntimeSetFocus(e);
     RunIterations(3);
     gEvents.clear();
@@ -799,9 +790,9 @@ TEST_F(SliderEditTest, TabStaysInAMultiLineFieldThatAcceptsTabsAndLeavesAnyOther
                                       p.Bool(kEditMultiLine, true).Bool(kEditAcceptTabs, true);
                                   })},
                                  {"Line", EditAt(20, 100, 200, 24)}, {"Next", EditAt(20, 140, 200, 24)}});
-    ObjectHeader* sheet = Named(w, "Sheet");
-    ObjectHeader* line = Named(w, "Line");
-    ObjectHeader* next = Named(w, "Next");
+    ObjectHeader* sheet = ControlNamed(w, "Sheet");
+    ObjectHeader* line = ControlNamed(w, "Line");
+    ObjectHeader* next = ControlNamed(w, "Next");
     RuntimeSetFocus(sheet);
     RunIterations(3);
     TypeKeys("1 Tab 2");
@@ -826,7 +817,7 @@ TEST_F(SliderEditTest, TabStaysInAMultiLineFieldThatAcceptsTabsAndLeavesAnyOther
 
 TEST_F(SliderEditTest, ClicksMoveTheFocusBetweenFieldsWithTheirEvents) {
     ObjectHandle w = OpenWindow({{"First", EditAt(20, 20, 120, 24)}, {"Second", EditAt(20, 60, 120, 24)}});
-    ObjectHeader* first = Named(w, "First");
+    ObjectHeader* first = ControlNamed(w, "First");
     RuntimeSetFocus(first);
     RunIterations(3);
     EXPECT_EQ(GetFocus(), Native(first));
@@ -838,7 +829,7 @@ TEST_F(SliderEditTest, ClicksMoveTheFocusBetweenFieldsWithTheirEvents) {
                                       {"Second.GotFocus", false},
                                       {"Second.SelChange", true}}),
               "");
-    EXPECT_EQ(GetFocus(), Native(Named(w, "Second")));
+    EXPECT_EQ(GetFocus(), Native(ControlNamed(w, "Second")));
 }
 
 // ---- The Edit menu ------------------------------------------------------------------------------------
@@ -922,14 +913,14 @@ TEST_F(EditMenuTest, CutAndCopyAreEnabledOnlyWithASelectionAndPasteOnlyWithClipb
                                  {"Locked", EditAt(20, 100, 160, 24)}, {"Secret", EditAt(20, 140, 160, 24)}});
     HWND window = Handle(w);
     ASSERT_NE(GetMenu(window), nullptr);
-    ObjectHeader* source = Named(w, "Source");
-    ObjectHeader* target = Named(w, "Target");
-    ObjectHeader* locked = Named(w, "Locked");
+    ObjectHeader* source = ControlNamed(w, "Source");
+    ObjectHeader* target = ControlNamed(w, "Target");
+    ObjectHeader* locked = ControlNamed(w, "Locked");
     StringHandle number("4711");
     editTextSetter(source, 0, number.Get());
     editTextSetter(locked, 0, number.Get());
     editFlagSetter(locked, int32_t(offsetof(EditFieldObject, readOnly)), 1);
-    ObjectHeader* secret = Named(w, "Secret");
+    ObjectHeader* secret = ControlNamed(w, "Secret");
     editFlagSetter(secret, int32_t(offsetof(EditFieldObject, password)), 1);
     editTextSetter(secret, 0, number.Get());
     ASSERT_EQ(TextOf(secret), "4711") << "the password field keeps the real text";
@@ -979,8 +970,8 @@ TEST_F(EditMenuTest, CutAndCopyAreEnabledOnlyWithASelectionAndPasteOnlyWithClipb
 
 TEST_F(EditMenuTest, ControlCAndControlVCopyAndPasteThroughTheMenu) {
     ObjectHandle w = OpenWindow({{"Source", EditAt(20, 20, 160, 24)}, {"Target", EditAt(20, 60, 160, 24)}});
-    ObjectHeader* source = Named(w, "Source");
-    ObjectHeader* target = Named(w, "Target");
+    ObjectHeader* source = ControlNamed(w, "Source");
+    ObjectHeader* target = ControlNamed(w, "Target");
     RuntimeSetFocus(source);
     RunIterations(3);
     // Typed, selected with the keyboard, copied.
@@ -1014,7 +1005,7 @@ TEST_F(EditMenuTest, ControlCAndControlVCopyAndPasteThroughTheMenu) {
 
 TEST_F(EditMenuTest, ClearAndPasteChosenInTheOpenMenu) {
     ObjectHandle w = OpenWindow({{"Source", EditAt(20, 20, 160, 24)}});
-    ObjectHeader* source = Named(w, "Source");
+    ObjectHeader* source = ControlNamed(w, "Source");
     StringHandle number("4711");
     editTextSetter(source, 0, number.Get());
     RuntimeSetFocus(source);
@@ -1139,7 +1130,7 @@ bool IsDark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 
 
 TEST_F(EditSelectionTest, TheSelectionOfTypedTextIsReadAndReplaced) {
     ObjectHandle w = OpenWindow({{"Typed", EditAt(20, 20, 300, 26)}});
-    ObjectHeader* e = Named(w, "Typed");
+    ObjectHeader* e = ControlNamed(w, "Typed");
     HWND native = Native(e);
     RuntimeSetFocus(e);
     RunIterations(3);
@@ -1227,7 +1218,7 @@ TEST_F(EditSelectionTest, SelectionAttributesAreReadBackFromTheControl) {
     ObjectHandle w = OpenWindow({{"Styled", EditAt(20, 20, 360, 40, [](Packed& p) {
                                       p.Text(kEditText, "plain words here").Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 16);
                                   })}});
-    ObjectHeader* e = Named(w, "Styled");
+    ObjectHeader* e = ControlNamed(w, "Styled");
     HWND native = Native(e);
     ASSERT_NE(native, nullptr);
     struct Case {
@@ -1308,7 +1299,7 @@ TEST_F(EditSelectionTest, AColouredSelectionIsDrawnInItsColourAndNothingElseIs) 
     ObjectHandle w = OpenWindow({{"Painted", EditAt(20, 20, 360, 40, [](Packed& p) {
                                       p.Text(kEditText, "MMMM WWWW MMMM").Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 20);
                                   })}});
-    ObjectHeader* e = Named(w, "Painted");
+    ObjectHeader* e = ControlNamed(w, "Painted");
     HWND window = Handle(w);
     SelectRange(e, 5, 4);  // "WWWW"
     SetInt(e, kEditSelTextColor, 0xFF0000);
@@ -1328,7 +1319,7 @@ TEST_F(EditSelectionTest, ToggleSelectionBoldTwiceReturnsToPlainOnTheScreen) {
     ObjectHandle w = OpenWindow({{"Bolder", EditAt(20, 20, 360, 40, [](Packed& p) {
                                       p.Text(kEditText, "lllll rest").Text(kEditTextFont, "Tahoma").Int(kEditTextSize, 24);
                                   })}});
-    ObjectHeader* e = Named(w, "Bolder");
+    ObjectHeader* e = ControlNamed(w, "Bolder");
     HWND window = Handle(w);
     HWND native = Native(e);
     RECT word = {2, 2, ControlPointOf(e, 6).x, 38};
@@ -1416,23 +1407,23 @@ TEST_F(EditSelectionTest, AttributesAndStyleDataGivenBeforeThePaneApplyWhenItIsM
          {"Beyond", EditAt(20, 160, 300, 30, [](Packed& p) {
               p.Text(kEditText, "abcdefgh").Int(kEditSelStart, 5).Int(kEditSelLength, INT32_MAX);
           })}});
-    EXPECT_EQ(GetString(Named(w, "Beyond"), kEditSelText), "fgh") << "a length past the end selects to the end";
-    EXPECT_EQ(GetInt(Named(w, "Beyond"), kEditSelLength), 3);
+    EXPECT_EQ(GetString(ControlNamed(w, "Beyond"), kEditSelText), "fgh") << "a length past the end selects to the end";
+    EXPECT_EQ(GetInt(ControlNamed(w, "Beyond"), kEditSelLength), 3);
     // The selection given counts a line break as one character, as the control does.
-    EXPECT_EQ(GetString(Named(w, "Broken"), kEditSelText), "c");
-    HWND early = Native(Named(w, "Early"));
+    EXPECT_EQ(GetString(ControlNamed(w, "Broken"), kEditSelText), "c");
+    HWND early = Native(ControlNamed(w, "Early"));
     EXPECT_EQ(Looks(early, 0, 6), "000000 000000 bFF0000 bFF0000 bFF0000 000000");
-    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelStart), 2);
-    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelLength), 3);
-    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelBold), 1);
-    EXPECT_EQ(GetInt(Named(w, "Early"), kEditSelAlignment), 3);
+    EXPECT_EQ(GetInt(ControlNamed(w, "Early"), kEditSelStart), 2);
+    EXPECT_EQ(GetInt(ControlNamed(w, "Early"), kEditSelLength), 3);
+    EXPECT_EQ(GetInt(ControlNamed(w, "Early"), kEditSelBold), 1);
+    EXPECT_EQ(GetInt(ControlNamed(w, "Early"), kEditSelAlignment), 3);
     PARAFORMAT2 paragraph = {};
     paragraph.cbSize = sizeof paragraph;
     SendMessageW(early, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
     EXPECT_EQ(paragraph.wAlignment, PFA_RIGHT);
-    HWND runs = Native(Named(w, "Runs"));
+    HWND runs = Native(ControlNamed(w, "Runs"));
     EXPECT_EQ(Looks(runs, 0, 8), "b000000 b000000 b000000 iu0000FF iu0000FF 000000 u000000 u000000");
-    EXPECT_EQ(GetString(Named(w, "Runs"), kEditTextStyleData), "0,3,b;3,2,iu#0000FF;6,99,u");
+    EXPECT_EQ(GetString(ControlNamed(w, "Runs"), kEditTextStyleData), "0,3,b;3,2,iu#0000FF;6,99,u");
     // What the field starts with is not an edit to undo.
     EXPECT_EQ(SendMessageW(early, EM_CANUNDO, 0, 0), 0);
     EXPECT_EQ(SendMessageW(runs, EM_CANUNDO, 0, 0), 0);
@@ -1441,7 +1432,7 @@ TEST_F(EditSelectionTest, AttributesAndStyleDataGivenBeforeThePaneApplyWhenItIsM
 
 TEST_F(EditSelectionTest, SetTextAndStyleKeepsTheTextWhateverTheStyleData) {
     ObjectHandle w = OpenWindow({{"Rich", EditAt(20, 20, 300, 60, [](Packed& p) { p.Bool(kEditMultiLine, true); })}});
-    ObjectHeader* e = Named(w, "Rich");
+    ObjectHeader* e = ControlNamed(w, "Rich");
     HWND native = Native(e);
     struct Case {
         const char* text;
@@ -1490,7 +1481,7 @@ TEST_F(EditSelectionTest, SetTextAndStyleKeepsTheTextWhateverTheStyleData) {
 
 TEST_F(EditSelectionTest, LinesAndTheirCharacterPositionsInAMultiLineField) {
     ObjectHandle w = OpenWindow({{"Lines", EditAt(20, 20, 300, 120, [](Packed& p) { p.Bool(kEditMultiLine, true); })}});
-    ObjectHeader* e = Named(w, "Lines");
+    ObjectHeader* e = ControlNamed(w, "Lines");
     // first\r (0-5) second line\r (6-17) \r (18) last (19-22)
     StringHandle text("first\rsecond line\r\rlast");
     editTextSetter(e, 0, text.Get());
@@ -1523,7 +1514,7 @@ TEST_F(EditSelectionTest, CharacterPositionsAtPointsComputedFromTheFont) {
         int32_t first;  // position of kText's first character
     };
     for (const Field& field : {Field{"Measured", 0}, Field{"Two", 3}}) {
-        ObjectHeader* e = Named(w, field.name);
+        ObjectHeader* e = ControlNamed(w, field.name);
         HWND native = Native(e);
         // Where the text starts: the formatting rectangle, in control
         // coordinates; each character's cell from the font's own widths.
@@ -1564,12 +1555,12 @@ TEST_F(EditSelectionTest, CharacterPositionsAtPointsComputedFromTheFont) {
         EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", e, edges.back() + 30, y), last + 1) << field.name;
     }
     // Right of a line that a break ends: before the break.
-    ObjectHeader* two = Named(w, "Two");
+    ObjectHeader* two = ControlNamed(w, "Two");
     POINT b = ControlPointOf(two, 1);
     EXPECT_EQ(Invoke<int32_t>("InsertionPosAtXY", two, b.x + 200, b.y + 5), 2);
     EXPECT_EQ(Invoke<int32_t>("CharPosAtXY", two, b.x + 200, b.y + 5), 2);
     // A click where the computation says puts the caret there.
-    ObjectHeader* e = Named(w, "Measured");
+    ObjectHeader* e = ControlNamed(w, "Measured");
     POINT m = ControlPointOf(e, 11);
     int32_t expected = Invoke<int32_t>("InsertionPosAtXY", e, m.x + 2, m.y + 10);
     EXPECT_EQ(expected, 11);
@@ -1588,8 +1579,8 @@ TEST_F(EditSelectionTest, ScrollPositionsFollowTheKeyboard) {
                                       p.Bool(kEditMultiLine, true).Bool(kEditScrollBarVertical, true).Text(kEditText, lines);
                                   })},
                                  {"Long", EditAt(20, 130, 120, 26, [&](Packed& p) { p.Text(kEditText, wide); })}});
-    ObjectHeader* tall = Named(w, "Tall");
-    ObjectHeader* longField = Named(w, "Long");
+    ObjectHeader* tall = ControlNamed(w, "Tall");
+    ObjectHeader* longField = ControlNamed(w, "Long");
     EXPECT_EQ(Invoke<int32_t>("ScrollPosition", tall), 0);
     EXPECT_EQ(Invoke<int32_t>("ScrollPositionX", longField), 0);
     RuntimeSetFocus(tall);
@@ -1638,7 +1629,7 @@ TEST_F(EditSelectionTest, EveryMemberOfTheClassRecordIsARealRoutine) {
         ObjectHeader* edit;
         bool pane;
     };
-    for (const Field& f : {Field{Named(w, "Live"), true}, Field{loose.Get(), false}}) {
+    for (const Field& f : {Field{ControlNamed(w, "Live"), true}, Field{loose.Get(), false}}) {
         ObjectHeader* e = f.edit;
         SelectRange(e, 0, 3);
         for (const char* toggle : {"ToggleSelectionBold", "ToggleSelectionUnderline", "ToggleSelectionItalic",

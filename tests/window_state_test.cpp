@@ -29,6 +29,7 @@
 #include "startup/Win32Owners.h"
 #include "tests/TestSupport.h"
 #include "tests/RealInput.h"
+#include "tests/ModuleWindows.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/Canvas.h"
 #include "ui/CheckBox.h"
@@ -224,18 +225,6 @@ ClassRecord* WindowClass(const std::string& name, const WindowSetup& setup) {
     set(kWindowDeactivate, reinterpret_cast<void*>(&WinDeactivate));
     set(kWindowPaint, reinterpret_cast<void*>(&WinPaint));
     set(kWindowKeyDown, reinterpret_cast<void*>(&WinKeyDown));
-    return c;
-}
-
-HWND Handle(const ObjectHandle& w) {
-    ViewWindow* view = AsWindow(w.Get())->native;
-    return view ? view->handle.Get() : nullptr;
-}
-
-ObjectHeader* ControlNamed(const ObjectHandle& w, const char* name) {
-    StringHandle key(name);
-    ObjectHeader* c = RuntimeControlReference(w.Get(), key.Get());
-    RuntimeUnlockObject(c);  // the window holds it
     return c;
 }
 

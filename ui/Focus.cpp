@@ -1,5 +1,5 @@
 // The keyboard focus: one focus pane per process, the focus a window keeps
-// while inactive, Tab order over a window's panes, and the focus seam.
+// while inactive, Tab order over a window's panes, and the focus calls of the upward-call table.
 #include "ui/Focus.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include "ui/ControlEvents.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
-#include "ui/FocusSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 
@@ -33,7 +33,7 @@ void LostFocus(Pane* pane) {
 
 bool WindowIsActive(ViewWindow* view) { return view && GetActiveWindow() == view->handle.Get(); }
 
-// ---- The seam -------------------------------------------------------------------------------
+// ---- The focus calls -------------------------------------------------------------------------------
 
 ObjectHeader* SeamFocusControl() { return gFocusPane ? gFocusPane->control : nullptr; }
 
@@ -137,15 +137,15 @@ void WindowFocusActivated(ViewWindow* view, bool active) {
     }
 }
 
-void InstallFocusSeam() {
-    FocusSeam seam = {};
-    seam.focusControl = SeamFocusControl;
-    seam.menuHandler = ControlMenuHandler;
-    seam.defaultCommand = SeamDefaultCommand;
-    seam.enableMenuItems = SeamEnableMenuItems;
-    seam.keyDown = SeamKeyDown;
-    seam.moveFocus = SeamMoveFocus;
-    SetFocusSeam(seam);
+FocusCalls FocusControlCalls() {
+    FocusCalls calls = {};
+    calls.focusControl = SeamFocusControl;
+    calls.menuHandler = ControlMenuHandler;
+    calls.defaultCommand = SeamDefaultCommand;
+    calls.enableMenuItems = SeamEnableMenuItems;
+    calls.keyDown = SeamKeyDown;
+    calls.moveFocus = SeamMoveFocus;
+    return calls;
 }
 
 extern "C" ObjectHeader* RuntimeFocusControl() {

@@ -1,11 +1,12 @@
 // The keyboard focus: the one focus pane of the process, giving and
 // clearing it with the controls' GotFocus and LostFocus, the focus a window
-// remembers while inactive, Tab order, and the seam through which the menus
+// remembers while inactive, Tab order, and the routines through which the menus
 // and the keyboard dispatcher reach the focus control.
 #pragma once
 
 #include <windows.h>
 
+struct FocusCalls;
 struct Pane;
 struct ViewWindow;
 
@@ -20,5 +21,5 @@ void ClearFocus();
 void DropFocusFrom(Pane* pane);
 // Activation of a window: restores the focus it had; deactivation remembers and clears it.
 void WindowFocusActivated(ViewWindow* view, bool active);
-// Fills in the focus seam for the menus and the keyboard dispatcher.
-void InstallFocusSeam();
+// The focus routines of the upward-call table, for the menus and the keyboard dispatcher.
+FocusCalls FocusControlCalls();

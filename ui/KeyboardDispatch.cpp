@@ -8,7 +8,7 @@
 #include "strings/string.h"
 #include "ui/AcceleratorList.h"
 #include "ui/CommandKeys.h"
-#include "ui/FocusSeam.h"
+#include "ui/UpwardCalls.h"
 #include "ui/ViewWindow.h"
 #include "ui/window.h"
 
@@ -59,8 +59,8 @@ bool DefaultHandling(HWND top, const KeyStroke& key) {
         }
         case VK_TAB: {
             if (key.control) return false;
-            const FocusSeam& seam = CurrentFocusSeam();
-            return seam.moveFocus && seam.moveFocus(top, key.shift);
+            const FocusCalls& focus = CurrentUpwardCalls().focus;
+            return focus.moveFocus && focus.moveFocus(top, key.shift);
         }
         case VK_RETURN:
             if (gDefaults.pressDefaultButton) gDefaults.pressDefaultButton(top, key.extended);
@@ -94,9 +94,9 @@ bool DispatchKeyMessage(MSG* message) {
     if (IsModifierOrLockKey(vk)) return false;
 
     uint8_t character = KeyDownCharacter(key, ScanCharacter);
-    const FocusSeam& seam = CurrentFocusSeam();
-    ObjectHeader* focus = seam.focusControl ? seam.focusControl() : nullptr;
-    if (focus && seam.keyDown && seam.keyDown(focus, character)) return true;
+    const FocusCalls& calls = CurrentUpwardCalls().focus;
+    ObjectHeader* focus = calls.focusControl ? calls.focusControl() : nullptr;
+    if (focus && calls.keyDown && calls.keyDown(focus, character)) return true;
 
     // The window that holds the message's window, if it is one of ours.
     ViewWindow* view = top ? FindViewWindow(top) : nullptr;

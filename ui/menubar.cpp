@@ -10,7 +10,6 @@
 #include "objects/RuntimeExceptionFoundation.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "objects/StringMap.h"
-#include "objects/application.h"
 #include "objects/globalFunctionsDecl.h"
 #include "objects/intrinsicInterfaces.h"
 #include "orvane/exports.h"
@@ -18,8 +17,8 @@
 #include "startup/ProcessState.h"
 #include "strings/string.h"
 #include "ui/AcceleratorList.h"
-#include "ui/FocusSeam.h"
 #include "ui/MenuImplementation.h"
+#include "ui/UpwardCalls.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowFrames.h"
 #include "ui/WindowObject.h"
@@ -82,13 +81,13 @@ bool RaiseHandlerAction(ObjectHeader* handler, int32_t index) {
 }
 
 ObjectHeader* FocusControl() {
-    const FocusSeam& seam = CurrentFocusSeam();
-    return seam.focusControl ? seam.focusControl() : nullptr;
+    const FocusCalls& focus = CurrentUpwardCalls().focus;
+    return focus.focusControl ? focus.focusControl() : nullptr;
 }
 
 ObjectHeader* FocusControlHandler(ObjectHeader* control, StringValue* name) {
-    const FocusSeam& seam = CurrentFocusSeam();
-    return control && seam.menuHandler ? seam.menuHandler(control, name) : nullptr;
+    const FocusCalls& focus = CurrentUpwardCalls().focus;
+    return control && focus.menuHandler ? focus.menuHandler(control, name) : nullptr;
 }
 
 ObjectHeader* WindowHandler(ObjectHeader* window, StringValue* name) {
@@ -97,16 +96,21 @@ ObjectHeader* WindowHandler(ObjectHeader* window, StringValue* name) {
     return handlers && handlers->Find(name, &found) ? static_cast<ObjectHeader*>(found) : nullptr;
 }
 
+ObjectHeader* ApplicationHandler(StringValue* name) {
+    const ApplicationCalls& application = CurrentUpwardCalls().application;
+    return application.menuHandler ? application.menuHandler(gApplicationObject, name) : nullptr;
+}
+
 ObjectHeader* ApplicationMenuBar() {
-    return gApplicationObject ? *reinterpret_cast<ObjectHeader**>(reinterpret_cast<uint8_t*>(gApplicationObject) +
-                                                                    kAppMenuBarAt)
-                              : nullptr;
+    const ApplicationCalls& application = CurrentUpwardCalls().application;
+    return application.menuBar ? application.menuBar() : nullptr;
 }
 
 // ---- Built-in Action of the quit and preferences items ---------------------------------------
 
 bool __cdecl QuitItemAction(ObjectHeader* item) {
-    if (!RaiseBoolean(item, kQuitMenuItemEvents[0])) ApplicationQuit();
+    const ApplicationCalls& application = CurrentUpwardCalls().application;
+    if (!RaiseBoolean(item, kQuitMenuItemEvents[0]) && application.quit) application.quit();
     return true;
 }
 
@@ -160,11 +164,12 @@ bool ChooseMenuItem(int32_t commandId) {
         if (RaiseHandlerAction(FocusControlHandler(focus, name.Get()), index)) return true;
         if (RaiseHandlerAction(WindowHandler(front, name.Get()), index)) return true;
     }
-    if (RaiseHandlerAction(ApplicationMenuHandler(gApplicationObject, name.Get()), index)) return true;
+    if (RaiseHandlerAction(ApplicationHandler(name.Get()), index)) return true;
     if (RaiseBoolean(item.Get(), kMenuItemEvents[kMenuItemAction])) return true;
     // The focus pane's own commands, unless a handler moved the focus.
-    const FocusSeam& seam = CurrentFocusSeam();
-    if (focus && FocusControl() == focus && seam.defaultCommand) return seam.defaultCommand(focus, name.Get());
+    const FocusCalls& focusCalls = CurrentUpwardCalls().focus;
+    if (focus && FocusControl() == focus && focusCalls.defaultCommand)
+        return focusCalls.defaultCommand(focus, name.Get());
     return false;
 }
 
@@ -187,7 +192,7 @@ void EnableMenuItems(bool frontIsModal) {
         for (MenuImp* imp : ItemsBreadthFirst(root)) {
             if (!imp->autoEnable) continue;
             bool handled = FocusControlHandler(focus, imp->name) || WindowHandler(front, imp->name) ||
-                           ApplicationMenuHandler(gApplicationObject, imp->name) ||
+                           ApplicationHandler(imp->name) ||
                            EventHandlerFor(imp->item, kMenuItemEvents[kMenuItemAction]);
             if (handled) SetMenuEnabled(imp, true);
         }
@@ -209,10 +214,10 @@ void EnableMenuItems(bool frontIsModal) {
         for (MenuImp* imp : ItemsDepthFirst(root)) items.push_back(ObjectHandle::Borrow(imp->item));
         for (const ObjectHandle& item : items) RaisePlain(item.Get(), kMenuItemEnableMenu);
     }
-    const FocusSeam& seam = CurrentFocusSeam();
-    if (focus && seam.enableMenuItems) seam.enableMenuItems(focus);
+    const UpwardCalls& calls = CurrentUpwardCalls();
+    if (focus && calls.focus.enableMenuItems) calls.focus.enableMenuItems(focus);
     if (front) RaisePlain(front, kWindowEnableMenuItems);
-    if (!frontIsModal) RaiseApplicationEnableMenuItems();
+    if (!frontIsModal && calls.application.enableMenuItems) calls.application.enableMenuItems();
 }
 
 void UpdateMenusForFrontWindow() {

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "orvane/abi.h"
-#include "ui/WindowListSeam.h"
+#include "ui/UpwardCalls.h"
 
 // Registers TWWindow, TW_Pane and TW_CanvasPane (wide on Windows NT).
 void RegisterRuntimeWindowClasses(HINSTANCE instance);

@@ -37,14 +37,13 @@
 #include "ui/WindowControls.h"
 #include "ui/WindowEvents.h"
 #include "ui/WindowFrames.h"
+#include "ui/UpwardCalls.h"
 #include "ui/WindowObject.h"
 #include "ui/menubar.h"
 #include "ui/win32windows.h"
 
 namespace {
 
-LoopIteration gModalIteration = nullptr;
-ApplicationActivationHook gApplicationActivation = nullptr;
 bool gAnyWindowActivated = false;  // before the first activation, sizes and moves are not reported
 HWND gHiddenTaskbar = nullptr;     // the taskbar a window without a menu bar hid; shown again on deactivation
 
@@ -348,7 +347,7 @@ void ActivateView(ViewWindow* view, bool active) {
 // the bar, so that the client area keeps its size.
 void AttachMenuBar(WindowObject* w) {
     HMENU menu = MenuBarHandle(w->menuBar);
-    if (gMDIMode) return InstallFrameMenuBar(w->menuBar);
+    if (gMDIMode) return AttachFrameMenuBar(w->menuBar);
     ViewWindow* view = w->native;
     if (!view) return;
     HWND handle = view->handle.Get();
@@ -458,7 +457,8 @@ void ShowHiddenTaskbar() {
 void ActivateApplication(ViewWindow* view, bool active) {
     if (active && !AsWindow(view->window)->menuBarVisible) HideTaskbar();
     if (!active) ShowHiddenTaskbar();
-    if (gApplicationActivation) gApplicationActivation(active, view->closing);
+    const ApplicationCalls& application = CurrentUpwardCalls().application;
+    if (application.activation) application.activation(active, view->closing);
 }
 
 // A click on another window while a modal window is up is refused.
@@ -643,10 +643,10 @@ extern "C" void RuntimeShowModal(ObjectHeader* window) {
     ObjectHandle held = ObjectHandle::Borrow(window);
     RuntimeShowWindow(window);
     // The run ends when the window is hidden or closed.
-    while (gModalIteration && !gQuit) {
+    while (CurrentUpwardCalls().loopIteration && !gQuit) {
         ViewWindow* view = ViewOf(window);
         if (!view || !view->shown) break;
-        gModalIteration();
+        CurrentUpwardCalls().loopIteration();
     }
 }
 
@@ -714,9 +714,6 @@ bool AnyRuntimeWindowRefusesClose() {
     return false;
 }
 
-void SetModalLoopIteration(LoopIteration iteration) { gModalIteration = iteration; }
-
-void SetApplicationActivationHook(ApplicationActivationHook hook) { gApplicationActivation = hook; }
 
 // ---- Properties --------------------------------------------------------------------------
 

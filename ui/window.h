@@ -28,17 +28,6 @@ int RuntimeViewWindowCount();
 void CloseEveryRuntimeWindow();
 bool AnyRuntimeWindowRefusesClose();
 
-// WM_ACTIVATEAPP: the application object hears of it through this hook
-// (active, and whether the window that got the message is closing);
-// start-up installs it.
-using ApplicationActivationHook = void (*)(bool active, bool windowClosing);
-void SetApplicationActivationHook(ApplicationActivationHook hook);
-
-// The modal run drives the main loop one protected iteration at a time;
-// start-up hands in how.
-using LoopIteration = void (*)();
-void SetModalLoopIteration(LoopIteration iteration);
-
 // Closes the window as Close, the close box and the end of the application
 // do; false when CancelClose refused.
 bool CloseRuntimeWindow(ObjectHeader* window);

@@ -1,4 +1,4 @@
-#include "files/FolderItemDialog.h"
+#include "ui/FolderItemDialog.h"
 
 #include <shlwapi.h>
 
