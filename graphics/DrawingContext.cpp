@@ -197,6 +197,15 @@ void DrawingContextSetClip(DrawingContext* dc, const RECT* clip) {
     if (gCurrent == dc) ApplyClip(dc);
 }
 
+DrawingSight DrawingContextSight(DrawingContext* dc) {
+    DrawingSight sight{};
+    if (!dc) return sight;
+    if (dc->kind == kSurfacePixelMap && dc->map) sight.width = dc->map->width, sight.height = dc->map->height;
+    sight.originX = dc->originX, sight.originY = dc->originY;
+    sight.penWidth = dc->penWidth, sight.penHeight = dc->penHeight;
+    return sight;
+}
+
 int32_t DrawingContextWidth(DrawingContext* dc) {
     if (!dc) return 0;
     if (dc->kind == kSurfaceWindow) return WindowClientSize(dc->window).x;

@@ -1,0 +1,15 @@
+// A count of the writes through the generic field setters (and the shape
+// setters of graphics). What the runtime derives from object fields and
+// keeps (the shape renderer's boxes of a group's members) is valid while the
+// count stays as it was when it was derived.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t gFieldWrites;
+
+inline void NoteFieldWrite() { ++gFieldWrites; }
+inline uint32_t FieldWriteCount() { return gFieldWrites; }
+// For a caller that wrote fields and put every one back bit for bit: what
+// was derived before those writes holds again.
+inline void FieldWritesUndone(uint32_t before) { gFieldWrites = before; }
