@@ -18,7 +18,9 @@ constexpr int32_t kWidth = 656, kHeight = 465;
 // The picture's pixels as the bytes of a PNG file (one encoder: equal pixels
 // give equal bytes), written to the working folder and read back.
 route::Text PngBytes(ObjectHeader* picture) {
-    StringValue* path = L("map_pixel_checks.png");
+    route::Text folder = route::Text::Adopt(RuntimeWorkingFolder());
+    route::Text named = route::Join(folder.Get(), L("map_pixel_checks.png"));
+    StringValue* path = named.Get();
     void* out = RuntimeOutputFileCreate(path);
     if (!out) return route::Text();
     const bool written = RuntimePictureWritePng(picture, out) != 0;
