@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/DrawingContextState.h"
+#include "graphics/FontAdvances.h"
 #include "graphics/FontCache.h"
 #include "startup/AssertionReport.h"
 #include "strings/string.h"
@@ -346,6 +347,7 @@ int32_t DrawingContextStringWidth(DrawingContext* dc, StringValue* text) {
     if (!hdc || !text) return 0;
     DrawingContextEnsureFont(dc);
     WideText w(text);
+    if (FontAdvances* advances = FontCacheAdvances(dc->font)) return advances->Width(hdc, w.units, w.count);
     SIZE size{0, 0};
     GetTextExtentPoint32W(hdc, w.units, w.count, &size);
     return size.cx;
