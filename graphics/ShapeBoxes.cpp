@@ -3,7 +3,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "graphics/ShapeOutlines.h"
 #include "graphics/Shapes2D.h"
 #include "objects/FieldWrites.h"
 
@@ -24,8 +23,10 @@ struct Extent {
             unknown = true;
             return;
         }
-        minX = std::fmin(minX, x), maxX = std::fmax(maxX, x);
-        minY = std::fmin(minY, y), maxY = std::fmax(maxY, y);
+        if (x < minX) minX = x;
+        if (x > maxX) maxX = x;
+        if (y < minY) minY = y;
+        if (y > maxY) maxY = y;
     }
     void AddAround(double x, double y, double r) {
         if (!std::isfinite(r)) {
@@ -49,26 +50,49 @@ struct Extent {
 const MemberBox kNothing{float(kInfinity), float(kInfinity), float(-kInfinity), float(-kInfinity)};
 const MemberBox kUnknown{float(-kInfinity), float(-kInfinity), float(kInfinity), float(kInfinity)};
 
-// Two pixels to spare, and room for the rounding of coordinates far out;
-// floats rounded outwards.
+// Two pixels to spare, and room for the rounding of coordinates far out and
+// of the floats they are kept in (a float is within 6e-8 of its double).
 MemberBox Stored(const Extent& e) {
     if (e.unknown) return kUnknown;
     if (e.minX > e.maxX) return kNothing;
-    double reach = std::fmax(std::fmax(std::fabs(e.minX), std::fabs(e.maxX)),
-                           std::fmax(std::fabs(e.minY), std::fabs(e.maxY)));
-    double pad = 2 + reach * 1e-9;
-    auto low = [](double v) {
-        float f = float(v);
-        return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
-    };
-    auto high = [](double v) {
-        float f = float(v);
-        return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
-    };
-    MemberBox b{low(e.minX - pad), low(e.minY - pad), high(e.maxX + pad), high(e.maxY + pad)};
+    double reach = std::fabs(e.minX);
+    for (double v : {e.maxX, e.minY, e.maxY}) reach = std::fabs(v) > reach ? std::fabs(v) : reach;
+    double pad = 2 + reach * 1e-6;
+    MemberBox b{float(e.minX - pad), float(e.minY - pad), float(e.maxX + pad), float(e.maxY + pad)};
     if (!std::isfinite(b.minX) || !std::isfinite(b.minY) || !std::isfinite(b.maxX) || !std::isfinite(b.maxY))
         return kUnknown;
     return b;
+}
+
+// Every point of an arc's outline (the centre left out): within the length
+// of its sweep on the larger radius from its first point, or for sweeps
+// beyond a quarter within the larger radius of the centre. Cheaper than the
+// arc's tight box, and as good for telling what lies off the picture.
+bool ArcReach(const ArcShapeObject* a, Extent& e) {
+    const RectShapeObject& r = a->oval.rect;
+    const Object2DObject& s = r.base;
+    constexpr double kLarge = 1e100;
+    const double radius = 0.5 * std::fmax(std::fabs(r.width), std::fabs(r.height)) * std::fabs(s.scale);
+    if (!(radius < kLarge) || !(std::fabs(s.x) < kLarge) || !(std::fabs(s.y) < kLarge) ||
+        !(std::fabs(a->startAngle) <= 64) || !std::isfinite(a->arcAngle) || !std::isfinite(s.rotation))
+        return false;
+    const double sweep = std::fabs(a->arcAngle) < 6.283185307179586 ? std::fabs(a->arcAngle)
+                                                                    : std::fabs(std::fmod(a->arcAngle, 6.283185307179586));
+    if (sweep > 1.5707963267948966) {
+        e.AddAround(s.x, s.y, radius * (1 + 1e-9) + 1e-9);
+        return true;
+    }
+    double x = r.width / 2 * std::cos(a->startAngle), y = r.height / 2 * std::sin(a->startAngle);
+    // Turned as the outline is turned: not within the threshold.
+    if (!(s.rotation >= -0.00001 && s.rotation <= 0.00001)) {
+        const double c = std::cos(s.rotation), n = std::sin(s.rotation);
+        const double tx = x * c - y * n;
+        y = x * n + y * c;
+        x = tx;
+    }
+    const double margin = (radius + std::fabs(s.x) + std::fabs(s.y)) * 1e-9 + 1e-9;
+    e.AddAround(s.x + x * s.scale, s.y + y * s.scale, radius * sweep + margin);
+    return true;
 }
 
 bool FillShows(const Object2DObject& s) { return s.fillOpacity >= kOpacityThreshold; }
@@ -185,10 +209,7 @@ MemberBox BoxOf(ObjectHeader* m, Building& building, bool* unshared, bool* setsP
     case kTagArcShape: {
         if (ThickBorder(s)) return kUnknown;
         if (!FillShows(s) && !BorderShows(s)) return kNothing;
-        ShapeBox arc;
-        if (!ArcBounds(reinterpret_cast<const ArcShapeObject*>(m), &arc)) return kUnknown;
-        e.Add(arc.minX, arc.minY);
-        e.Add(arc.maxX, arc.maxY);
+        if (!ArcReach(reinterpret_cast<const ArcShapeObject*>(m), e)) return kUnknown;
         if (FillShows(s)) e.Add(s.x, s.y);  // filled as a pie slice: the centre too
         break;
     }
