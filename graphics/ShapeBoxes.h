@@ -27,7 +27,7 @@ struct GroupBoxes {
     // Some oval member draws its frame with a pen of its own and then sets
     // the pen to 1 x 1, which later members' lines use.
     bool setsPen = false;
-    uint32_t writes = 0;  // the field write count they were made at
+    uint64_t writes = 0;  // the field write count they were made at
 };
 
 // The member boxes of a Group2D as it is now (made again after any field

@@ -100,12 +100,14 @@ public:
     bool DrawMovedGroup(ObjectHeader* root, int32_t deltaX, int32_t deltaY) {
         const GroupBoxes* boxes = Boxes(root);
         if (!boxes || !boxes->unshared) return false;
-        const uint32_t writes = FieldWriteCount();
+        const uint64_t writes = FieldWriteCount();
         const Object2DObject* s = AsShape(root);
         // What the group's position setter moves every member by.
         const double x = s->x + deltaX, y = s->y + deltaY;
         const double dx = x - s->x, dy = y - s->y;
         path_.push_back(root);
+        // Boxes made now would hold moved positions: groups inside are drawn without them.
+        moving_ = true;
         ForEachInSight(reinterpret_cast<GroupObject*>(root), *boxes, dx, dy, [&](ObjectHeader* m) {
             const ShapePositions positions(m);
             Object2DDoubleSetter(m, kShapeXAt, AsShape(m)->x + dx);
@@ -113,8 +115,10 @@ public:
             DrawMember(m, kShapeNestingBudget - 1);
             positions.Restore();
         });
+        moving_ = false;
         path_.pop_back();
-        // Every member moved was put back bit for bit: the boxes still hold.
+        // Every member moved was put back bit for bit, and no boxes were made
+        // meanwhile: the boxes made before still hold.
         FieldWritesUndone(writes);
         return true;
     }
@@ -158,7 +162,7 @@ private:
     }
 
     const GroupBoxes* Boxes(ObjectHeader* group) {
-        if (!cull_ || ShapeTag(group) != kTagGroup2D) return nullptr;
+        if (!cull_ || moving_ || ShapeTag(group) != kTagGroup2D) return nullptr;
         const GroupBoxes* boxes = BoxesOfGroup(group);
         // An oval left out would leave another pen than the 1 x 1 it sets.
         if (boxes && boxes->setsPen) {
@@ -523,6 +527,7 @@ private:
     ShapeDrawing how_;
     DrawingSight sight_;
     bool cull_ = false;
+    bool moving_ = false;  // members are being drawn moved
     double pad_ = 0;
     ShapeLineBatch lines_;
     PointList points_, band_;

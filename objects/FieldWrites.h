@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-extern uint32_t gFieldWrites;
+extern uint64_t gFieldWrites;  // 64 bits: a count kept with something derived never comes round again
 
 inline void NoteFieldWrite() { ++gFieldWrites; }
-inline uint32_t FieldWriteCount() { return gFieldWrites; }
+inline uint64_t FieldWriteCount() { return gFieldWrites; }
 // For a caller that wrote fields and put every one back bit for bit: what
 // was derived before those writes holds again.
-inline void FieldWritesUndone(uint32_t before) { gFieldWrites = before; }
+inline void FieldWritesUndone(uint64_t before) { gFieldWrites = before; }

@@ -519,7 +519,7 @@ void* GenericGetterFor(char code) {
 // Compiled code tests for nil before it calls; a nil object reads as 0 here
 // and is not written.
 
-uint32_t gFieldWrites = 0;
+uint64_t gFieldWrites = 0;
 
 extern "C" int32_t intGetter(ObjectHeader* o, int32_t offset) { return o ? FieldAt<int32_t>(o, offset) : 0; }
 extern "C" void intSetter(ObjectHeader* o, int32_t offset, int32_t value) {
