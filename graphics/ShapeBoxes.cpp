@@ -153,6 +153,8 @@ const GroupBoxes* Boxes(ObjectHeader* group, Building& building) {
         if (g == group) return nullptr;
     if (int32_t(building.path.size()) >= kShapeNestingBudget) return nullptr;
     building.path.push_back(group);
+    // From now on writes to the group and its members are counted.
+    WatchFields(group);
     const GroupObject* g = reinterpret_cast<const GroupObject*>(group);
     GroupBoxes boxes;
     boxes.writes = FieldWriteCount();
@@ -161,6 +163,7 @@ const GroupBoxes* Boxes(ObjectHeader* group, Building& building) {
     for (int32_t i = 0; i < g->count; ++i) {
         ObjectHeader* m = g->members[i];
         if (m && m->refCount != 1) boxes.unshared = false;
+        WatchFields(m);
         MemberBox b = BoxOf(m, building, &boxes.unshared, &boxes.setsPen);
         boxes.members.push_back(b);
         block.Add(b);
@@ -197,6 +200,7 @@ MemberBox BoxOf(ObjectHeader* m, Building& building, bool* unshared, bool* setsP
             ObjectHeader* c = f->members[i];
             if (!c) continue;
             if (c->refCount != 1) *unshared = false;
+            WatchFields(c);
             if (ShapeTag(c) == kTagCurveShape) AddCurvePoints(reinterpret_cast<const CurveShapeObject*>(c), e);
         }
         break;
