@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/DrawingContextState.h"
+#include "graphics/FontAdvances.h"
 #include "graphics/FontCache.h"
 #include "startup/AssertionReport.h"
 #include "strings/string.h"
@@ -197,6 +198,15 @@ void DrawingContextSetClip(DrawingContext* dc, const RECT* clip) {
     if (gCurrent == dc) ApplyClip(dc);
 }
 
+DrawingSight DrawingContextSight(DrawingContext* dc) {
+    DrawingSight sight{};
+    if (!dc) return sight;
+    if (dc->kind == kSurfacePixelMap && dc->map) sight.width = dc->map->width, sight.height = dc->map->height;
+    sight.originX = dc->originX, sight.originY = dc->originY;
+    sight.penWidth = dc->penWidth, sight.penHeight = dc->penHeight;
+    return sight;
+}
+
 int32_t DrawingContextWidth(DrawingContext* dc) {
     if (!dc) return 0;
     if (dc->kind == kSurfaceWindow) return WindowClientSize(dc->window).x;
@@ -337,6 +347,7 @@ int32_t DrawingContextStringWidth(DrawingContext* dc, StringValue* text) {
     if (!hdc || !text) return 0;
     DrawingContextEnsureFont(dc);
     WideText w(text);
+    if (FontAdvances* advances = FontCacheAdvances(dc->font)) return advances->Width(hdc, w.units, w.count);
     SIZE size{0, 0};
     GetTextExtentPoint32W(hdc, w.units, w.count, &size);
     return size.cx;

@@ -74,6 +74,12 @@ void DrawingContextReleaseCurrent();
 void DrawingContextSetClip(DrawingContext* dc, const RECT* clip);
 int32_t DrawingContextWidth(DrawingContext* dc);
 int32_t DrawingContextHeight(DrawingContext* dc);
+// What tells whether a drawing can reach a pixel map: its size (0 x 0 for
+// other surfaces), the origin and the pen.
+struct DrawingSight {
+    int32_t width, height, originX, originY, penWidth, penHeight;
+};
+DrawingSight DrawingContextSight(DrawingContext* dc);
 // A device coordinate from a double: NaN gives 0, the rest is truncated
 // toward zero inside the range GDI accepts.
 int32_t DeviceCoordinate(double value);

@@ -1,6 +1,9 @@
 #include "graphics/FontCache.h"
 
 #include <cstring>
+#include <new>
+
+#include "graphics/FontAdvances.h"
 
 #include "startup/ProcessState.h"
 #include "strings/string.h"
@@ -25,6 +28,7 @@ struct FontEntry {
     uint32_t style;
     HFONT font;
     int32_t refCount;
+    FontAdvances* advances;  // made when a text is first measured
 };
 FontEntry* gFonts = nullptr;
 int32_t gFontCount = 0;
@@ -83,7 +87,7 @@ HFONT FontCacheAcquire(StringValue* name, int32_t size, uint32_t style) {
                              FontFaceFor(given));
     if (!font) return nullptr;
     auto* e = static_cast<FontEntry*>(PoolAlloc(sizeof(FontEntry), false));
-    *e = FontEntry{gFonts, StringRetain(name), size, style, font, 1};
+    *e = FontEntry{gFonts, StringRetain(name), size, style, font, 1, nullptr};
     gFonts = e;
     ++gFontCount;
     return font;
@@ -97,6 +101,7 @@ void FontCacheRelease(HFONT font) {
         if (--e->refCount > 0) return;
         *link = e->next;
         DeleteObject(e->font);
+        delete e->advances;
         StringRelease(e->name);
         PoolFree(e, sizeof(FontEntry));
         --gFontCount;
@@ -105,3 +110,12 @@ void FontCacheRelease(HFONT font) {
 }
 
 int32_t FontCacheCount() { return gFontCount; }
+
+FontAdvances* FontCacheAdvances(HFONT font) {
+    for (FontEntry* e = gFonts; e; e = e->next) {
+        if (e->font != font) continue;
+        if (!e->advances) e->advances = new (std::nothrow) FontAdvances();
+        return e->advances;
+    }
+    return nullptr;
+}

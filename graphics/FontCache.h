@@ -19,3 +19,6 @@ HFONT FontCacheAcquire(StringValue* name, int32_t size, uint32_t style);
 void FontCacheRelease(HFONT font);
 // Fonts currently held.
 int32_t FontCacheCount();
+// The advance widths kept for a font of the cache (nil for other fonts).
+class FontAdvances;
+FontAdvances* FontCacheAdvances(HFONT font);

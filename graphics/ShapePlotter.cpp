@@ -8,10 +8,13 @@
 #include "graphics/DrawingContext.h"
 #include "graphics/Picture.h"
 #include "graphics/PixMapRotate.h"
+#include "graphics/ShapeBoxes.h"
 #include "graphics/ShapeLineBatch.h"
 #include "graphics/ShapeOutlines.h"
 #include "graphics/ShapePositions.h"
 #include "graphics/Shapes2D.h"
+#include "graphics/Shapes2DAccessors.h"
+#include "objects/FieldWrites.h"
 #include "objects/ObjectDefinition.h"
 
 namespace {
@@ -57,7 +60,13 @@ TurnedBox TurnedBoxIn(int32_t n, double c, double w, double h, double a) {
 class ShapeRenderer {
 public:
     ShapeRenderer(DrawingContext* dc, ShapeDrawing how)
-        : dc_(dc), left_(DrawingContextSurfaceLeft(dc)), top_(DrawingContextSurfaceTop(dc)), how_(how), lines_(dc) {}
+        : dc_(dc), left_(DrawingContextSurfaceLeft(dc)), top_(DrawingContextSurfaceTop(dc)), how_(how), lines_(dc) {
+        // Members are ruled out by their boxes only on a picture's pixels, whose size is known.
+        sight_ = DrawingContextSight(dc);
+        cull_ = how == ShapeDrawing::kBatched && sight_.width > 0 && sight_.height > 0;
+        // A pen paints at most its width beside a line (and is shifted by half of it); more to spare.
+        pad_ = std::fabs(double(sight_.penWidth)) + std::fabs(double(sight_.penHeight)) + 4;
+    }
     ShapeRenderer(const ShapeRenderer&) = delete;
     ShapeRenderer& operator=(const ShapeRenderer&) = delete;
 
@@ -83,6 +92,36 @@ public:
 
     // Draws the lines still gathered.
     void Finish() { lines_.Flush(); }
+
+    // Draws a group as moving it by (deltaX, deltaY) and back would, moving
+    // only the members that can be seen there, one at a time. False when it
+    // cannot (not a group with boxes, or a member held elsewhere too, which
+    // the move would move more than once); nothing is drawn then.
+    bool DrawMovedGroup(ObjectHeader* root, int32_t deltaX, int32_t deltaY) {
+        const GroupBoxes* boxes = Boxes(root);
+        if (!boxes || !boxes->unshared) return false;
+        const uint64_t writes = FieldWriteCount();
+        const Object2DObject* s = AsShape(root);
+        // What the group's position setter moves every member by.
+        const double x = s->x + deltaX, y = s->y + deltaY;
+        const double dx = x - s->x, dy = y - s->y;
+        path_.push_back(root);
+        // Boxes made now would hold moved positions: groups inside are drawn without them.
+        moving_ = true;
+        ForEachInSight(reinterpret_cast<GroupObject*>(root), *boxes, dx, dy, [&](ObjectHeader* m) {
+            const ShapePositions positions(m);
+            Object2DDoubleSetter(m, kShapeXAt, AsShape(m)->x + dx);
+            Object2DDoubleSetter(m, kShapeYAt, AsShape(m)->y + dy);
+            DrawMember(m, kShapeNestingBudget - 1);
+            positions.Restore();
+        });
+        moving_ = false;
+        path_.pop_back();
+        // Every member moved was put back bit for bit, and no boxes were made
+        // meanwhile: the boxes made before still hold.
+        FieldWritesUndone(writes);
+        return true;
+    }
 
 private:
     void DrawArc(ArcShapeObject* a) {
@@ -115,8 +154,44 @@ private:
             if (g == group) return;
         path_.push_back(group);
         GroupObject* g = reinterpret_cast<GroupObject*>(group);
-        for (int32_t i = 0; i < g->count; ++i) DrawMember(g->members[i], budget - 1);
+        if (const GroupBoxes* boxes = Boxes(group))
+            ForEachInSight(g, *boxes, 0, 0, [&](ObjectHeader* m) { DrawMember(m, budget - 1); });
+        else
+            for (int32_t i = 0; i < g->count; ++i) DrawMember(g->members[i], budget - 1);
         path_.pop_back();
+    }
+
+    const GroupBoxes* Boxes(ObjectHeader* group) {
+        if (!cull_ || moving_ || ShapeTag(group) != kTagGroup2D) return nullptr;
+        const GroupBoxes* boxes = BoxesOfGroup(group);
+        // An oval left out would leave another pen than the 1 x 1 it sets.
+        if (boxes && boxes->setsPen) {
+            const DrawingSight now = DrawingContextSight(dc_);
+            if (!(now.penWidth == 1 && now.penHeight == 1)) return nullptr;
+        }
+        return boxes;
+    }
+
+    // True when nothing drawn inside the box, moved by (dx, dy), can reach
+    // the picture: polygons are placed without the origin, everything else with it.
+    bool OutOfSight(const MemberBox& b, double dx, double dy) const {
+        const double x0 = left_ + dx + b.minX - pad_, x1 = left_ + dx + b.maxX + pad_;
+        const double y0 = top_ + dy + b.minY - pad_, y1 = top_ + dy + b.maxY + pad_;
+        const double w = sight_.width, h = sight_.height;
+        auto misses = [&](double ox, double oy) { return x1 - ox < 0 || x0 - ox >= w || y1 - oy < 0 || y0 - oy >= h; };
+        return misses(0, 0) && misses(sight_.originX, sight_.originY);
+    }
+
+    // The members whose boxes, moved by (dx, dy), are in sight, in index order.
+    template <typename Draw>
+    void ForEachInSight(GroupObject* g, const GroupBoxes& boxes, double dx, double dy, Draw draw) {
+        const int32_t n = std::min(g->count, int32_t(boxes.members.size()));
+        for (int32_t first = 0, k = 0; first < n; first += GroupBoxes::kBlock, ++k) {
+            if (OutOfSight(boxes.blocks[size_t(k)], dx, dy)) continue;
+            const int32_t end = std::min(n, first + GroupBoxes::kBlock);
+            for (int32_t i = first; i < end; ++i)
+                if (g->members[i] && !OutOfSight(boxes.members[size_t(i)], dx, dy)) draw(g->members[i]);
+        }
     }
 
     void DrawRectFamily(ObjectHeader* o) {
@@ -450,6 +525,10 @@ private:
     DrawingContext* dc_;
     int32_t left_, top_;
     ShapeDrawing how_;
+    DrawingSight sight_;
+    bool cull_ = false;
+    bool moving_ = false;  // members are being drawn moved
+    double pad_ = 0;
     ShapeLineBatch lines_;
     PointList points_, band_;
     std::vector<POINT> device_;
@@ -464,7 +543,9 @@ void DrawShapeTree(DrawingContext* dc, ObjectHeader* object, int32_t deltaX, int
     DrawingContextSaveState(dc, &saved);
     if (object) {
         ShapeRenderer renderer(dc, how);
-        if (deltaX != 0 || deltaY != 0) {
+        if ((deltaX != 0 || deltaY != 0) && renderer.DrawMovedGroup(object, deltaX, deltaY)) {
+            renderer.Finish();
+        } else if (deltaX != 0 || deltaY != 0) {
             // Moved there for the drawing; put back exactly, not moved back.
             const ShapePositions positions(object);
             Object2DObject* s = AsShape(object);

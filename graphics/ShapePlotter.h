@@ -14,9 +14,11 @@ struct DrawingContext;
 // How the renderer reaches GDI. kPerSegment is the plain way, kept as the
 // reference that tests and the benchmark compare against: every arc is
 // outlined in full and every segment of a thin border gets a pen of its own.
-// kBatched draws the same pixels: arcs that would paint nothing are skipped
-// before their points are computed, and thin borders are gathered into one
-// polyline call per colour.
+// kBatched draws the same pixels: on a picture, a group's members whose
+// boxes (graphics/ShapeBoxes.h) lie off it are skipped before anything is
+// computed for them, arcs that would paint nothing are skipped before their
+// points are computed, and thin borders are gathered into one polyline call
+// per colour.
 enum class ShapeDrawing { kBatched, kPerSegment };
 
 // Draws the object moved by (deltaX, deltaY) and leaves the context's colour,

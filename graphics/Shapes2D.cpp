@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "graphics/Picture.h"
+#include "graphics/ShapeBoxes.h"
 #include "graphics/Shapes2DAccessors.h"
+#include "objects/FieldWrites.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "orvane/exports.h"
@@ -215,6 +217,7 @@ void ShrinkAfterRemoval(GroupObject* g) {
 }
 
 void InsertMember(GroupObject* g, int32_t index, ObjectHeader* object) {
+    NoteFieldWrite(&g->base.header);
     if (!MakeRoom(g)) return;
     RuntimeLockObject(object);
     std::memmove(g->members + index + 1, g->members + index, size_t(g->count - index) * 4);
@@ -223,6 +226,7 @@ void InsertMember(GroupObject* g, int32_t index, ObjectHeader* object) {
 }
 
 void RemoveMember(GroupObject* g, int32_t index) {
+    NoteFieldWrite(&g->base.header);
     ObjectHeader* old = g->members[index];
     std::memmove(g->members + index, g->members + index + 1, size_t(g->count - index - 1) * 4);
     --g->count;
@@ -394,6 +398,7 @@ extern "C" void __cdecl FigureShapeInit(ObjectHeader* self) {
 }
 
 extern "C" void __cdecl Group2DFini(ObjectHeader* self) {
+    if (AsShape(self)->tag == kTagGroup2D) ForgetGroupBoxes(self);
     GroupObject* g = AsGroup(self);
     ObjectHeader** members = g->members;
     int32_t count = g->count, capacity = g->capacity;
@@ -406,6 +411,7 @@ extern "C" void __cdecl Group2DFini(ObjectHeader* self) {
 // ---- Property accessors ---------------------------------------------------------------------------
 
 extern "C" void __cdecl Object2DDoubleSetter(ObjectHeader* shape, int32_t offset, double value) {
+    NoteFieldWrite(shape);
     if (!DoubleFieldFits(shape, offset)) return;
     bool transform = offset == kShapeXAt || offset == kShapeYAt || offset == kShapeScaleAt ||
                      offset == kShapeRotationAt;
@@ -424,11 +430,13 @@ extern "C" double __cdecl doublePercentGetter(ObjectHeader* shape, int32_t offse
 }
 
 extern "C" void __cdecl doublePercentSetter(ObjectHeader* shape, int32_t offset, double value) {
+    NoteFieldWrite(shape);
     if (!DoubleFieldFits(shape, offset)) return;
     *Field<double>(shape, offset) = value * 0.01;
 }
 
 extern "C" void __cdecl ArcStartAngleSetter(ObjectHeader* arc, int32_t parameter, double value) {
+    NoteFieldWrite(arc);
     if (!arc) return;
     double r = std::fmod(value, kTwoPi);
     if (r < 0) r += kTwoPi;
@@ -438,6 +446,7 @@ extern "C" void __cdecl ArcStartAngleSetter(ObjectHeader* arc, int32_t parameter
 }
 
 extern "C" void __cdecl CurveOrderSetter(ObjectHeader* curve, int32_t parameter, int32_t value) {
+    NoteFieldWrite(curve);
     if (!curve) return;
     if (value < 0 || value > 2) {
         RaiseOutOfBoundsException();
@@ -468,10 +477,12 @@ extern "C" double __cdecl CurveGetControlY(ObjectHeader* curve, int32_t index) {
 }
 
 extern "C" void __cdecl CurveSetControlX(ObjectHeader* curve, int32_t index, double value) {
+    NoteFieldWrite(curve);
     if (double* f = ControlField(curve, index, 0)) *f = value;
 }
 
 extern "C" void __cdecl CurveSetControlY(ObjectHeader* curve, int32_t index, double value) {
+    NoteFieldWrite(curve);
     if (double* f = ControlField(curve, index, 1)) *f = value;
 }
 
@@ -517,6 +528,7 @@ extern "C" void __cdecl Group2DSetItem(ObjectHeader* group, int32_t index, Objec
     }
     ObjectHeader* old = g->members[index];
     RuntimeLockObject(object);
+    NoteFieldWrite(group);
     g->members[index] = object;
     RuntimeUnlockObject(old);
 }
@@ -594,6 +606,7 @@ extern "C" void __cdecl PixmapShapeConstructorImage(ObjectHeader* shape, ObjectH
     if (!shape) return;
     PixmapShapeObject* p = reinterpret_cast<PixmapShapeObject*>(shape);
     RuntimeLockUnlockObjects(image, p->image);
+    NoteFieldWrite(shape);
     p->image = image;
     // Made from a picture, the shape shows all of it at its own size.
     ClassRecord* picture = ClassOfDefinition(PictureDefinition());

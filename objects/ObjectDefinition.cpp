@@ -5,6 +5,7 @@
 #include <new>
 
 #include "loader/relocentry.h"
+#include "objects/FieldWrites.h"
 #include "objects/ObjectFields.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "objects/StringMap.h"
@@ -518,30 +519,38 @@ void* GenericGetterFor(char code) {
 // Compiled code tests for nil before it calls; a nil object reads as 0 here
 // and is not written.
 
+uint64_t gFieldWrites = 0;
+
 extern "C" int32_t intGetter(ObjectHeader* o, int32_t offset) { return o ? FieldAt<int32_t>(o, offset) : 0; }
 extern "C" void intSetter(ObjectHeader* o, int32_t offset, int32_t value) {
+    NoteFieldWrite(o);
     if (o) SetFieldAt<int32_t>(o, offset, value);
 }
 extern "C" int32_t shortGetter(ObjectHeader* o, int32_t offset) { return o ? FieldAt<int16_t>(o, offset) : 0; }
 extern "C" void shortSetter(ObjectHeader* o, int32_t offset, int32_t value) {
+    NoteFieldWrite(o);
     if (o) SetFieldAt<int16_t>(o, offset, int16_t(value));
 }
 extern "C" int32_t boolGetter(ObjectHeader* o, int32_t offset) { return o ? FieldAt<int8_t>(o, offset) : 0; }
 extern "C" void boolSetter(ObjectHeader* o, int32_t offset, int32_t value) {
+    NoteFieldWrite(o);
     if (o) SetFieldAt<uint8_t>(o, offset, uint8_t(value));
 }
 extern "C" float singleGetter(ObjectHeader* o, int32_t offset) { return o ? FieldAt<float>(o, offset) : 0.0f; }
 extern "C" void singleSetter(ObjectHeader* o, int32_t offset, float value) {
+    NoteFieldWrite(o);
     if (o) SetFieldAt<float>(o, offset, value);
 }
 extern "C" double doubleGetter(ObjectHeader* o, int32_t offset) { return o ? FieldAt<double>(o, offset) : 0.0; }
 extern "C" void doubleSetter(ObjectHeader* o, int32_t offset, double value) {
+    NoteFieldWrite(o);
     if (o) SetFieldAt<double>(o, offset, value);
 }
 extern "C" StringValue* stringGetter(ObjectHeader* o, int32_t offset) {
     return o ? StringRetain(FieldAt<StringValue*>(o, offset)) : nullptr;
 }
 extern "C" void stringSetter(ObjectHeader* o, int32_t offset, StringValue* value) {
+    NoteFieldWrite(o);
     if (!o) return;
     StringRelease(FieldAt<StringValue*>(o, offset));
     SetFieldAt<StringValue*>(o, offset, StringRetain(value));
@@ -553,6 +562,7 @@ extern "C" ObjectHeader* objGetter(ObjectHeader* o, int32_t offset) {
     return value;
 }
 extern "C" void objSetter(ObjectHeader* o, int32_t offset, ObjectHeader* value) {
+    NoteFieldWrite(o);
     if (!o) return;
     RuntimeUnlockObject(FieldAt<ObjectHeader*>(o, offset));
     RuntimeLockObject(value);

@@ -25,6 +25,7 @@
 #include "objects/RuntimeObjectFoundation.h"
 #include "orvane/exports.h"
 #include "strings/string.h"
+#include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -1608,6 +1609,198 @@ TEST_F(ShapesTest, ArcsAtTheEdgesDrawTheSamePixelsBatchedAndPerSegment) {
         ExpectSameBothWays(edges, w, h, setup, 0, 0, &lit);
         EXPECT_GT(lit, 100) << setup.penWidth << " x " << setup.penHeight << " at " << setup.originX << ", "
                             << setup.originY;
+    }
+}
+
+// ---- Members ruled out by their boxes --------------------------------------------------------------------
+
+// Shapes of every kind placed from well outside each edge of a w x h picture
+// to well inside: texts of many sizes, turned, bold and italic, Japanese and
+// long; lines, curves, rectangles, ovals and arcs with thin and thick borders;
+// a turned and scaled group inside. Whatever straddles an edge must be drawn
+// as without boxes.
+void BuildEdgeScene(ObjectHeader* group, SceneRandom& rnd, int32_t count, int32_t w, int32_t h) {
+    const char* kinds[] = {"StringShape", "FigureShape", "CurveShape", "RectShape", "RoundRectShape",
+                           "OvalShape",   "ArcShape",    "StringShape"};
+    const char* texts[] = {"600", "R=1200", "25.0", "WWWWWWWWWWWW", "\xE6\xA1\x9C\xE5\xB7\x9D",  // 桜川
+                           "\xE9\xA7\x85\xE5\x90\x8D\xE3\x81\xAE\xE9\x95\xB7\xE3\x81\x84\xE9\xA7\x85",
+                           "jgpq|", "-"};
+    for (int32_t i = 0; i < count; ++i) {
+        // Near an edge, up to 80 pixels beyond it or inside it.
+        double x = rnd.Uniform(-80, w + 80), y = rnd.Uniform(-80, h + 80);
+        switch (i % 4) {
+        case 0: x = rnd.Uniform(-80, 20); break;
+        case 1: x = rnd.Uniform(w - 20, w + 80); break;
+        case 2: y = rnd.Uniform(-80, 20); break;
+        default: y = rnd.Uniform(h - 20, h + 80); break;
+        }
+        ObjectHeader* o = NewObjectOf(kinds[uint32_t(rnd.Uniform(0, 8)) % 8]);
+        const uint32_t tag = ShapeTag(o);
+        if (tag == kTagStringShape) {
+            StringHandle text = Utf8(texts[uint32_t(rnd.Uniform(0, 8)) % 8]);
+            stringSetter(o, 108, text.Get());
+            doubleSetter(o, 100, rnd.Chance(0.5) ? rnd.Uniform(5, 14) : rnd.Uniform(14, 48));
+            if (rnd.Chance(0.3)) boolSetter(o, 116, 1);
+            if (rnd.Chance(0.2)) boolSetter(o, 117, 1);
+            if (rnd.Chance(0.3)) Object2DDoubleSetter(o, kShapeRotationAt, rnd.Uniform(-3.2, 3.2));
+            SetShapePosition(o, x, y);
+        } else if (tag == kTagFigureShape || tag == kTagCurveShape) {
+            double x2 = x + rnd.Uniform(-60, 60), y2 = y + rnd.Uniform(-60, 60);
+            if (tag == kTagFigureShape) {
+                FigureShapeAddLine(o, float(x), float(y), float(x2), float(y2));
+                if (rnd.Chance(0.5))
+                    FigureShapeAddQuad(o, float(x2), float(y2), float(x), float(y2 + 20), float(x - 30), float(y));
+            } else {
+                SetShapePosition(o, x, y);
+                doubleSetter(o, 100, x2);
+                doubleSetter(o, 108, y2);
+                CurveOrderSetter(o, 148, int32_t(rnd.Uniform(0, 3)) % 3);
+                CurveSetControlX(o, 0, x + rnd.Uniform(-90, 90)), CurveSetControlY(o, 0, y + rnd.Uniform(-90, 90));
+                CurveSetControlX(o, 1, x2 + rnd.Uniform(-90, 90)), CurveSetControlY(o, 1, y2 + rnd.Uniform(-90, 90));
+            }
+            doublePercentSetter(o, 84, 100);
+            doublePercentSetter(o, 76, rnd.Chance(0.3) ? 100 : 0);
+        } else {
+            doubleSetter(o, 100, rnd.Uniform(2, 70));
+            doubleSetter(o, 108, rnd.Uniform(2, 70));
+            SetShapePosition(o, x, y);
+            if (rnd.Chance(0.4)) Object2DDoubleSetter(o, kShapeRotationAt, rnd.Uniform(-3, 3));
+            if (tag == kTagRoundRectShape) doubleSetter(o, 116, 12), doubleSetter(o, 124, 9);
+            if (tag == kTagArcShape) doubleSetter(o, 132, rnd.Uniform(-7, 7));
+            doublePercentSetter(o, 84, rnd.Chance(0.8) ? 100 : 0);
+            doublePercentSetter(o, 76, rnd.Chance(0.5) ? 100 : 0);
+        }
+        intSetter(o, 32, int32_t(rnd.Colour()));
+        intSetter(o, 36, int32_t(rnd.Colour()));
+        // Thin borders, and thick ones whose mitred corners reach out.
+        doubleSetter(o, 92, rnd.Chance(0.7) ? rnd.Uniform(0.1, 1.4) : rnd.Uniform(1.5, 9));
+        Group2DAppend(group, o);
+        RuntimeUnlockObject(o);
+    }
+}
+
+struct EdgeScene {
+    Shape group{"Group2D"};
+    Shape inner{"Group2D"};
+    EdgeScene(uint32_t seed, int32_t w, int32_t h) {
+        SceneRandom rnd(seed);
+        BuildEdgeScene(group, rnd, 160, w, h);
+        // A group inside, turned and scaled through its setters about a point near the middle.
+        BuildEdgeScene(inner, rnd, 60, w, h);
+        SetShapePosition(inner, w / 2.0, h / 2.0);
+        Object2DDoubleSetter(inner, kShapeRotationAt, 0.7);
+        Object2DDoubleSetter(inner, kShapeScaleAt, 1.3);
+        Group2DAppend(group, inner);
+    }
+};
+
+TEST_F(ShapesTest, MembersOffThePictureAreLeftOutWithoutChangingAPixel) {
+    const int32_t w = 150, h = 100;
+    const DrawingSetup setups[] = {
+        {1, 1, 0, 0, false}, {3, 3, 0, 0, false},  {1, 1, 7, -5, true},
+        {6, 2, -9, 4, false}, {0, 0, 0, 0, false},
+    };
+    const int32_t offsets[][2] = {{0, 0}, {40, -25}, {-150, 0}, {3, 90}};
+    for (uint32_t seed = 21; seed <= 23; ++seed) {
+        EdgeScene scene(seed, w, h);
+        for (const DrawingSetup& setup : setups)
+            for (const auto& d : offsets) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " pen " << setup.penWidth << " x "
+                                                << setup.penHeight << " offset " << d[0] << ", " << d[1]);
+                int32_t lit = 0;
+                ExpectSameBothWays(scene.group, w, h, setup, d[0], d[1], &lit);
+                EXPECT_GT(lit, 300);
+            }
+    }
+}
+
+// The boxes are kept between drawings: every setter that changes what a
+// member draws, and every change of the members, must be seen by the next one.
+TEST_F(ShapesTest, BoxesKeptBetweenDrawingsFollowEveryChange) {
+    const int32_t w = 150, h = 100;
+    const DrawingSetup pen{1, 1, 0, 0, false};
+    EdgeScene scene(31, w, h);
+    // Members far off the picture, each brought into sight by one change below.
+    auto offPicture = [&](const char* cls) {
+        ObjectHeader* o = NewObjectOf(cls);
+        SetShapePosition(o, -400, -400);
+        doublePercentSetter(o, 84, 100);
+        intSetter(o, 36, 0x0000FF);
+        intSetter(o, 32, 0xFF0000);
+        Group2DAppend(scene.group, o);
+        RuntimeUnlockObject(o);
+        return o;
+    };
+    ObjectHeader* text = offPicture("StringShape");
+    ObjectHeader* rect = offPicture("RectShape");
+    ObjectHeader* arc = offPicture("ArcShape");
+    ObjectHeader* curve = offPicture("CurveShape");
+    ObjectHeader* moved = offPicture("OvalShape");
+    StringHandle longText = Ascii("a text long enough to reach the picture from far outside it");
+    const std::function<void()> changes[] = {
+        [&] { Object2DDoubleSetter(moved, kShapeXAt, 60); Object2DDoubleSetter(moved, kShapeYAt, 50); },
+        [&] { SetShapePosition(text, -150, 50); stringSetter(text, 108, longText.Get()); },
+        [&] { doubleSetter(text, 100, 40); },  // a larger size reaches further
+        [&] { SetShapePosition(rect, -300, 40); doubleSetter(rect, 100, 640); },  // wider
+        [&] { Object2DDoubleSetter(rect, kShapeScaleAt, 0.5); },
+        [&] { SetShapePosition(arc, -200, 50); doubleSetter(arc, 100, 420); doubleSetter(arc, 108, 420); },
+        [&] { ArcStartAngleSetter(arc, 124, kPi); doubleSetter(arc, 132, 2 * kPi); },
+        [&] { CurveSetControlX(curve, 0, 500); CurveSetControlY(curve, 0, 420); CurveOrderSetter(curve, 148, 1); },
+        [&] { doublePercentSetter(curve, 76, 100); },  // filled: the area to the chord shows
+        [&] { Object2DDoubleSetter(scene.group, kShapeScaleAt, 0.6); },  // every member moves
+        [&] { Object2DDoubleSetter(scene.inner, kShapeRotationAt, 2.0); },
+        [&] {
+            Shape line("FigureShape");
+            FigureShapeAddLine(line, 0, 0, 149, 99);
+            Group2DInsert(scene.group, 0, line);
+        },
+        [&] {
+            Shape line("FigureShape");
+            FigureShapeAddLine(line, 0, 50, 20, 50);
+            Group2DSetItem(scene.group, 0, line);
+        },
+        [&] { Group2DRemoveByIndex(scene.group, 0); },
+    };
+    int32_t lit = 0;
+    ExpectSameBothWays(scene.group, w, h, pen, 0, 0, &lit);
+    for (size_t k = 0; k < sizeof changes / sizeof changes[0]; ++k) {
+        SCOPED_TRACE(testing::Message() << "change " << k);
+        int32_t before = 0, after = 0;
+        {
+            TestPicture pic(w, h);
+            pic.Draw(scene.group);
+            before = Lit(pic);
+        }
+        changes[k]();
+        ExpectSameBothWays(scene.group, w, h, pen, 0, 0, &after);
+        EXPECT_NE(after, before) << "the change shows";
+        ExpectSameBothWays(scene.group, w, h, pen, 12, -7, &lit);
+    }
+}
+
+// Drawing again at an offset moves only what shows, and puts it back: the
+// positions stay bit for bit, and a member shared with another group (which
+// the move would move twice) keeps the drawing as it was.
+TEST_F(ShapesTest, DrawingAgainAtOffsetsMatchesMovingTheWholeGroup) {
+    const int32_t w = 150, h = 100;
+    const DrawingSetup pen{1, 1, 0, 0, false};
+    EdgeScene scene(41, w, h);
+    std::vector<double> before;
+    for (int32_t i = 0; i < G(scene.group)->count; ++i)
+        before.push_back(S(G(scene.group)->members[i])->x), before.push_back(S(G(scene.group)->members[i])->y);
+    const int32_t offsets[][2] = {{1, 0}, {0, -1}, {75, 50}, {-149, -99}, {300, 0}, {-37, 61}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& d : offsets) {
+            int32_t lit = 0;
+            ExpectSameBothWays(scene.group, w, h, pen, d[0], d[1], &lit);
+        }
+        for (int32_t i = 0; i < G(scene.group)->count; ++i) {
+            EXPECT_EQ(S(G(scene.group)->members[i])->x, before[size_t(2 * i)]) << i;
+            EXPECT_EQ(S(G(scene.group)->members[i])->y, before[size_t(2 * i + 1)]) << i;
+        }
+        // A member twice in the group: the whole group is moved as before.
+        Group2DAppend(scene.group, G(scene.group)->members[3]);
+        before.push_back(before[6]), before.push_back(before[7]);
     }
 }
 

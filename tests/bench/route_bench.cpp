@@ -1,8 +1,9 @@
 // Route benchmark (a module): generated Shift_JIS routes of 5,000, 50,000
 // and 200,000 statements, analysed, walked and rendered by the fast path
 // and by the reference in the same run, with their ratio and the memory the
-// normalised text and the shape group take per statement, and beside the
-// fast path what it cannot do without, timed alone in the same run.
+// normalised text and the shape group take per statement, the time of a left
+// drag's redraw (the group drawn again at an offset), and beside the fast
+// path what it cannot do without, timed alone in the same run.
 //   RouteBench.exe WORK-FOLDER\ [--no-reference-above N]
 #include "routeviewer/CommandArguments.h"
 #include "routeviewer/MapMarks.h"
@@ -24,7 +25,7 @@ void PutNumber(double v, StringValue* format) {
 }
 
 struct Timing {
-    double analysis = -1, walk = -1, render = -1;
+    double analysis = -1, walk = -1, render = -1, drag = -1;
     int32_t shapes = 0;
 };
 
@@ -54,6 +55,10 @@ Timing Measure(bool fast, ObjectHeader* file, ObjectHeader* measure, double* byt
     route::Object picture = route::BlackOut(656, 465);
     route::RenderRoute(picture.Get(), group.Get(), 0, 0);
     double t3 = RuntimeMilliseconds();
+    // A left drag of the map: the group drawn again, at the offset where the button was let go.
+    route::Object dragged = route::BlackOut(656, 465);
+    route::RenderRoute(dragged.Get(), group.Get(), -180, 75);
+    t.drag = RuntimeMilliseconds() - t3;
     t.analysis = t1 - t0;
     t.walk = t2 - t1;
     t.render = t3 - t2;
@@ -136,7 +141,7 @@ int32_t Run() {
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));
     route::Object measure = route::Object::Adopt(pictureGraphicsGetter(canvas.Get(), 0));
     route::PrepareMeasure(measure.Get());
-    Put(L("statements  path       analysis ms  walk ms   render ms  shapes   bytes/statement\n"));
+    Put(L("statements  path       analysis ms  walk ms   render ms  shapes   bytes/statement  drag ms\n"));
     const int32_t sizes[3] = {5000, 50000, 200000};
     route::Object walked, lastFile;  // the largest route's group and file, for the floors
     Timing lastTiming;
@@ -178,6 +183,8 @@ int32_t Run() {
             if (row == 0) {
                 Put(L("   "));
                 PutNumber(perStatement, L("0"));
+                Put(L("              "));
+                PutNumber(t.drag, L("0.0"));
             }
             Put(L("\n"));
         }

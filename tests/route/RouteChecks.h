@@ -15,3 +15,5 @@ void TrackIndexChecks(ObjectHeader* measure);
 // The fast analysis and walk against the reference on the sample routes in
 // folder (a path ending in a backslash) and on generated routes.
 void ReferenceChecks(ObjectHeader* measure, StringValue* folder);
+// The map drawn by the group against its members drawn one at a time.
+void MapPixelChecks(ObjectHeader* measure, StringValue* folder);

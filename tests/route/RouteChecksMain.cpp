@@ -29,6 +29,7 @@ int32_t Run() {
     NavigationChecks();
     TrackIndexChecks(measure.Get());
     ReferenceChecks(measure.Get(), args.At(0));
+    MapPixelChecks(measure.Get(), args.At(0));
 
     check::Note(L("route checks passed: "), check::Number(check::Passes()).Get());
     check::Note(L("route checks failed: "), check::Number(check::Failures()).Get());
