@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,8 +23,23 @@
 
 namespace {
 
-// The reference walk is quadratic: only files up to this size are compared.
+// The reference analysis and walk are quadratic in a file's statements, so
+// only files up to this size are compared (about half of the inputs): there
+// the reference adds some 8 ms of processor time to an input on average (up
+// to 0.8 s for a line of thousands of statements); up to 32 KB it would be
+// 57 ms on average and 13 s at worst, more than the rest of the checks.
 constexpr size_t kCompareLimit = 8192;
+// Sizes. The route code takes about a millisecond of processor time for
+// every 4 KB, and seconds for a file of megabytes (a 2 MB line of station
+// labels: 26 s), so most inputs stay below kUsualSize, one in kLargeOneIn
+// may grow to kLargeSize (lines of 64 KB and more) and one in kHugeOneIn
+// to kMaxRouteSize (a line of 2 MB, a stretch repeated 20,000 times).
+// Only inputs up to kUsualSize breed, or the pool fills with large ones
+// and so does every input made from it.
+constexpr size_t kUsualSize = 32u << 10;
+constexpr size_t kLargeSize = 256u << 10;
+constexpr uint32_t kLargeOneIn = 32;
+constexpr uint32_t kHugeOneIn = 5000;
 constexpr size_t kMaxRouteSize = 4u << 20;
 
 // ---- The module ---------------------------------------------------------------------
@@ -36,6 +52,11 @@ public:
     const std::string& Load() {
         if (tried_) return problem_;
         tried_ = true;
+        // COM stays initialised on this thread, as the runtime's start-up
+        // leaves it for the map tool and the viewer: opening the route file
+        // looks for a shortcut through COM, which would otherwise set COM up
+        // and take it down again (a window made and destroyed) for every input.
+        com_.emplace();
 #ifdef ORVANE_ROUTE_FUZZ_IMAGE
         KernelHandle file(CreateFileA(WinePath(ORVANE_ROUTE_FUZZ_IMAGE).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -65,6 +86,7 @@ public:
     void Call(RouteFuzzCall& call) { reinterpret_cast<int(__cdecl*)(RouteFuzzCall*)>(blocks_.code)(&call); }
 
 private:
+    std::optional<ComInitialization> com_;
     ModuleBlocks blocks_;
     bool tried_ = false;
     std::string problem_;
@@ -152,8 +174,12 @@ size_t KeywordAt(const Line& l, FuzzRandom& random) {
     return dots.empty() ? std::string::npos : dots[Below(random, uint32_t(dots.size()))];
 }
 
-void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
+// One mutation of the lines; the file grows to at most budget bytes.
+void MutateLines(std::vector<Line>& lines, FuzzRandom& random, size_t budget) {
     if (lines.empty()) lines.push_back("0,.curve 300;0\r\n");
+    size_t total = 0;
+    for (const Line& line : lines) total += line.size();
+    const size_t room = budget > total ? budget - total : 0;
     const uint32_t count = uint32_t(lines.size());
     const uint32_t i = Below(random, count);
     Line& l = lines[i];
@@ -195,7 +221,10 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
     }
     case 5: {  // a very long line
         std::string piece = OneIn(random, 2) ? "," + Statement(random) : std::string(1, "a;, .\x81"[Below(random, 6)]);
-        const size_t target = OneIn(random, 8) ? (2u << 20) : 1 + Below(random, 1u << 16);
+        const size_t longest = budget > kLargeSize && OneIn(random, 2) ? (2u << 20)
+                               : budget > kUsualSize                  ? (64u << 10) + Below(random, 64u << 10)
+                                                                      : 1 + Below(random, uint32_t(kUsualSize));
+        const size_t target = std::min(room, longest);
         std::string run;
         run.reserve(target + piece.size());
         while (run.size() < target) run += piece;
@@ -233,7 +262,7 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
         for (const Line& s : stretch) bytes += s.size();
         const uint32_t times = 1 + Below(random, OneIn(random, 8) ? 20000 : 50);
         std::vector<Line> more;
-        for (uint32_t t = 0; t < times && (t + 1) * bytes < kMaxRouteSize / 2; ++t)
+        for (uint32_t t = 0; t < times && (t + 1) * bytes < std::min(room, kMaxRouteSize / 2); ++t)
             more.insert(more.end(), stretch.begin(), stretch.end());
         lines.insert(lines.begin() + i, more.begin(), more.end());
         break;
@@ -317,17 +346,22 @@ public:
     }
 
     void Mutate(FuzzBytes& input, FuzzRandom& random) override {
+        const size_t budget = std::max(input.size(), OneIn(random, kHugeOneIn)    ? kMaxRouteSize
+                                                     : OneIn(random, kLargeOneIn) ? kLargeSize
+                                                                                  : kUsualSize);
         const uint32_t n = 1 + Below(random, OneIn(random, 4) ? 8 : 3);
         if (OneIn(random, 10)) {
-            for (uint32_t k = 0; k < n; ++k) MutateBytes(input, random, kMaxRouteSize);
+            for (uint32_t k = 0; k < n; ++k) MutateBytes(input, random, budget);
         } else {
             std::vector<Line> lines = SplitLines(input);
-            for (uint32_t k = 0; k < n; ++k) MutateLines(lines, random);
+            for (uint32_t k = 0; k < n; ++k) MutateLines(lines, random, budget);
             input = JoinLines(lines);
         }
         if (OneIn(random, 12)) Reencode(input, random);
         if (input.size() > kMaxRouteSize) input.resize(kMaxRouteSize);
     }
+
+    bool Breeds(const FuzzBytes& input) const override { return input.size() <= kUsualSize; }
 
     // The whole file in another encoding, or with its mark damaged: byte
     // order marks, UTF-16 of either order (of odd length too), text that
