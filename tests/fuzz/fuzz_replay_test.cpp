@@ -38,6 +38,10 @@ const Finding kFindings[] = {
     {"route", "scrolled-draw-huge-positions.bin", "a start of 1e308: members 5e302 off after one scrolled draw"},
     {"route", "scrolled-draw-station-marks.bin", "a station mark's figure changed by one scrolled draw"},
     {"route", "scrolled-draw-short-route.bin", "a sample route ending in a -nan distance line, changed by one scrolled draw"},
+    // A route of the simulator's layout that includes itself 33 times (the
+    // file is the route.csv the target writes): read 33^8 times over at the
+    // depth includes end, it never ended.
+    {"route", "include-itself-33-times.bin", "33 $Include lines of the file itself: no end"},
     {nullptr, nullptr, nullptr},  // end
 };
 
