@@ -185,9 +185,9 @@ long DistanceOf(const Line& l, long fallback) {
     return end != l.c_str() && end && *end == ',' ? d : fallback;
 }
 
-// A line of each kind of problem the survey lists, put behind line i: a
-// distance lower than the line's, a statement whose first argument is
-// blank, a radius, gradient or object offset that is not a number.
+// A line with one of the problems the survey lists, put behind line i: a
+// distance lower than that line's, a statement whose first argument is
+// blank, or a radius, gradient or object offset that is not a number.
 void AddProblemLine(std::vector<Line>& lines, uint32_t i, FuzzRandom& random) {
     static const char* const kNoArgument[] = {".curve", ".curve ;300", ".Pitch ;", ".limit ", ".sta ;",
                                               "Track.Sta", ".limit ;;;", ".pitch \t;5"};
