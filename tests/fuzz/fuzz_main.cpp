@@ -43,6 +43,11 @@ const char* gCurrentTarget = "";
 std::atomic<DWORD> gStartedAt{0};
 std::atomic<uint64_t> gCpuAtStart{0};
 std::atomic<bool> gRunning{false};
+// Odd while RunOne writes the start of an input, and different for every
+// input: the watchdog measures only when it reads the same even number
+// before and after, so that it never sets one input's times against the
+// start of another (which read as 2^64 ms and a false hang).
+std::atomic<uint64_t> gInputSerial{0};
 HANDLE gMainThread = nullptr;
 
 uint64_t Milliseconds(const FILETIME& t) { return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000; }
@@ -98,10 +103,14 @@ DWORD WINAPI Watchdog(void* parameter) {
     const uint32_t timeoutMs = *static_cast<const uint32_t*>(parameter);
     for (;;) {
         Sleep(100);
-        if (!gRunning) continue;
-        const uint64_t cpu = MainThreadCpuMs() - gCpuAtStart;
-        const uint64_t wall = GetTickCount() - gStartedAt;
-        if (gRunning && (cpu > timeoutMs || wall > uint64_t(timeoutMs) * 4)) {
+        const uint64_t serial = gInputSerial;
+        if (serial % 2 || !gRunning) continue;
+        const uint64_t cpuAtStart = gCpuAtStart, cpuNow = MainThreadCpuMs();
+        const DWORD startedAt = gStartedAt, now = GetTickCount();
+        if (!gRunning || gInputSerial != serial || cpuNow < cpuAtStart) continue;
+        const uint64_t cpu = cpuNow - cpuAtStart;
+        const uint64_t wall = DWORD(now - startedAt);
+        if (cpu > timeoutMs || wall > uint64_t(timeoutMs) * 4) {
             // The main thread is stuck inside the run, so the input is still there.
             const std::string path = SaveFinding(gCurrentTarget, *gCurrent);
             std::fprintf(stderr, "FINDING hang (%llu ms of processor time, %llu ms in all, bound %u ms): %s\n",
@@ -123,8 +132,10 @@ size_t PeakCommit() {
 bool RunOne(FuzzTarget& target, const FuzzBytes& input, const Options& options, FuzzOutcome& outcome) {
     gCurrent = &input;
     gCurrentTarget = target.Name();
+    ++gInputSerial;
     gStartedAt = GetTickCount();
     gCpuAtStart = MainThreadCpuMs();
+    ++gInputSerial;
     gRunning = true;
     outcome = target.Run(input);
     gRunning = false;
