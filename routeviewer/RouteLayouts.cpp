@@ -9,6 +9,14 @@ namespace {
 using orvane::TextBuilder;
 
 constexpr int32_t kDeepestInclude = 8;  // a file that includes itself ends here
+// What $Include reads for one route in all: a file that includes itself (or
+// another) several times multiplies what is read at every level, eight
+// levels deep, so without a bound a file of 4 KB would never end. An include
+// that goes beyond either bound is left out: 1024 files, or 4 MB of text
+// (as long as a long route file; the statements of much more would not fit
+// in memory).
+constexpr int32_t kMostIncludedFiles = 1024;
+constexpr int32_t kMostIncludedBytes = 4 << 20;
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
@@ -234,8 +242,12 @@ private:
         }
         const Text file = name.ToText();
         orvane::TextList lines;
-        if (file.IsEmpty() || !includes_.read(includes_.context, file.Get(), &lines)) return;
-        if (!files_.Add(file.Get())) return;
+        if (file.IsEmpty() || files_.Count() >= kMostIncludedFiles) return;
+        if (!includes_.read(includes_.context, file.Get(), &lines)) return;
+        int32_t bytes = 0;
+        for (int32_t i = 0; i < lines.Count() && bytes <= kMostIncludedBytes; ++i) bytes += (lines[i] ? lines[i]->length : 0) + 1;
+        if (bytes > kMostIncludedBytes - includedBytes_ || !files_.Add(file.Get())) return;
+        includedBytes_ += bytes;
         ReadLines(lines, offset + more, files_.Count(), depth + 1);
     }
 
@@ -243,6 +255,7 @@ private:
     double position_ = 0;
     Text prefix_;
     orvane::TextList files_;  // the included files by number, from 1
+    int32_t includedBytes_ = 0;  // the text of those files, a line end counted as one byte
     PlacedStatements placed_;
 };
 

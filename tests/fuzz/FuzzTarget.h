@@ -32,6 +32,10 @@ public:
     // How many mutants the replay test runs: fewer for a target whose
     // inputs take long.
     virtual int ReplayRounds() const { return 300; }
+    // Whether an accepted mutant joins the pool that later inputs are made
+    // from: a target whose large inputs are slow keeps them out, so that
+    // they stay as rare as its mutations make them.
+    virtual bool Breeds(const FuzzBytes&) const { return true; }
 };
 
 // The whole file at path (a Windows path); false when it cannot be read.

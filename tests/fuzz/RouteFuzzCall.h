@@ -20,9 +20,11 @@ struct RouteFuzzCall {
     // the switches, the scale, the start texts, the canvas size, scrolling).
     StringValue* path;
     uint32_t settings;
-    // Run: nonzero to compare the fast path with the reference (quadratic,
-    // so only for small files).
-    int32_t compare;
+    // Run: the fast path is compared with the reference when the file and
+    // its analysed text are at most this many bytes long (the reference is
+    // quadratic; an $Include or a line of many statements makes the text
+    // far longer than the file); 0: never.
+    int32_t compareLimit;
     // Generate: the generator's seed and the statements wanted.
     uint32_t seed;
     int32_t statements;

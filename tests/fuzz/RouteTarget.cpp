@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,8 +24,26 @@
 
 namespace {
 
-// The reference walk is quadratic: only files up to this size are compared.
+// The reference analysis and walk are quadratic in a file's statements, so
+// only files up to this size, whose analysed text is at most twice as long,
+// are compared (about half of the inputs): there the reference adds some
+// 8 ms of processor time to an input on average (up to 0.8 s for a line of
+// thousands of statements); up to 32 KB it would be 57 ms on average and
+// 13 s at worst, more than the rest of the checks. (A file of 4 KB that
+// includes itself 33 times is analysed to 160,000 statements: the
+// reference would not end.)
 constexpr size_t kCompareLimit = 8192;
+// Sizes. The route code takes about a millisecond of processor time for
+// every 4 KB, and seconds for a file of megabytes (a 2 MB line of station
+// labels: 26 s), so most inputs stay below kUsualSize, one in kLargeOneIn
+// may grow to kLargeSize (lines of 64 KB and more) and one in kHugeOneIn
+// to kMaxRouteSize (a line of 2 MB, a stretch repeated 20,000 times).
+// Only inputs up to kUsualSize breed, or the pool fills with large ones
+// and so does every input made from it.
+constexpr size_t kUsualSize = 32u << 10;
+constexpr size_t kLargeSize = 256u << 10;
+constexpr uint32_t kLargeOneIn = 32;
+constexpr uint32_t kHugeOneIn = 5000;
 constexpr size_t kMaxRouteSize = 4u << 20;
 
 // ---- The module ---------------------------------------------------------------------
@@ -36,6 +56,11 @@ public:
     const std::string& Load() {
         if (tried_) return problem_;
         tried_ = true;
+        // COM stays initialised on this thread, as the runtime's start-up
+        // leaves it for the map tool and the viewer: opening the route file
+        // looks for a shortcut through COM, which would otherwise set COM up
+        // and take it down again (a window made and destroyed) for every input.
+        com_.emplace();
 #ifdef ORVANE_ROUTE_FUZZ_IMAGE
         KernelHandle file(CreateFileA(WinePath(ORVANE_ROUTE_FUZZ_IMAGE).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -65,6 +90,7 @@ public:
     void Call(RouteFuzzCall& call) { reinterpret_cast<int(__cdecl*)(RouteFuzzCall*)>(blocks_.code)(&call); }
 
 private:
+    std::optional<ComInitialization> com_;
     ModuleBlocks blocks_;
     bool tried_ = false;
     std::string problem_;
@@ -152,13 +178,93 @@ size_t KeywordAt(const Line& l, FuzzRandom& random) {
     return dots.empty() ? std::string::npos : dots[Below(random, uint32_t(dots.size()))];
 }
 
-void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
+// The distance of a line whose first field is a plain number, or fallback.
+long DistanceOf(const Line& l, long fallback) {
+    char* end = nullptr;
+    const long d = std::strtol(l.c_str(), &end, 10);
+    return end != l.c_str() && end && *end == ',' ? d : fallback;
+}
+
+// A line with one of the problems the survey lists, put behind line i: a
+// distance lower than that line's, a statement whose first argument is
+// blank, or a radius, gradient or object offset that is not a number.
+void AddProblemLine(std::vector<Line>& lines, uint32_t i, FuzzRandom& random) {
+    static const char* const kNoArgument[] = {".curve", ".curve ;300", ".Pitch ;", ".limit ", ".sta ;",
+                                              "Track.Sta", ".limit ;;;", ".pitch \t;5"};
+    static const char* const kNotANumber[] = {".curve abc;0", ".curve 3OO", ".pitch --3", ".pitch 1.2.3",
+                                              ".curve \x82\x52\x82\x4f\x82\x4f", ".freeobj 0;1;zz", ".freeobj 0;1;1e",
+                                              ".curve 12abc;0", ".pitch 0x10", ".curve &H10", ".freeobj 0;0;-"};
+    const long d = DistanceOf(lines[i], 1000);
+    std::string made;
+    switch (Below(random, 3)) {
+    case 0: made = std::to_string(d - 1 - long(Below(random, 5000))) + ",.curve 400;0"; break;  // out of order
+    case 1: made = std::to_string(d) + "," + Pick(random, kNoArgument); break;
+    default: made = std::to_string(d + 25) + "," + Pick(random, kNotANumber); break;
+    }
+    lines.insert(lines.begin() + i + 1, made + "\r\n");
+}
+
+// Many stations: lines of their own at rising distances, or all on one
+// line; names each their own or all the same.
+void AddStations(std::vector<Line>& lines, uint32_t i, FuzzRandom& random, size_t room) {
+    const uint32_t n = 100 + Below(random, 2900);
+    const bool oneLine = OneIn(random, 4), sameName = OneIn(random, 3);
+    long d = DistanceOf(lines[i], 0);
+    std::string made = oneLine ? std::to_string(d) : "";
+    for (uint32_t k = 0; k < n && made.size() < room; ++k) {
+        const std::string name = std::string(kNames[k % 3]) + (sameName ? "" : std::to_string(k));
+        if (oneLine) {
+            made += ",.sta " + name + ";";
+        } else {
+            d += long(Below(random, 3000));
+            made += std::to_string(d) + ",.sta " + name + ";\r\n";
+        }
+    }
+    lines.insert(lines.begin() + i + 1, oneLine ? made + "\r\n" : made);
+}
+
+// A label far longer than the canvas: a station name, or a speed limit,
+// curve or gradient argument (the marks show those as their text).
+void AddLongLabel(std::vector<Line>& lines, uint32_t i, FuzzRandom& random, size_t room) {
+    static const char* const kUnits[] = {"\x89\xd4", "W", "\x81\x40", "a b ", "\x82\x60"};  // 花, full-width space, Ａ
+    static const char* const kStatements[] = {".sta ", ".limit ", ".curve 300;", ".pitch ", ".sta 1;"};
+    const std::string unit = Pick(random, kUnits);
+    const size_t length = std::min(room, size_t(200 + Below(random, 64u << 10)));
+    std::string label;
+    while (label.size() + unit.size() <= length) label += unit;
+    lines.insert(lines.begin() + i + 1,
+                 std::to_string(DistanceOf(lines[i], 0) + 10) + "," + Pick(random, kStatements) + label + "\r\n");
+}
+
+// $Include lines (the simulator's layout, so With Track comes first now and
+// then): part.csv beside the route (kPart), with offsets and weights, in
+// other folders, names that cannot be read; one in eight the route file
+// itself (route.csv), which multiplies what is read (such inputs do not
+// breed: see Breeds).
+const char kPart[] = "0,.sta Part;\r\n50,.curve 300;0\r\n";
+void AddInclude(std::vector<Line>& lines, uint32_t i, FuzzRandom& random) {
+    static const char* const kSelf[] = {"$Include(route.csv)", "$Include(route.csv:1000)",
+                                        "$Include( ROUTE.CSV ; 2 ; part.csv ; 1)"};
+    static const char* const kOthers[] = {
+        "$Include(part.csv)",   "$Include(part.csv:1000)",     "$Include(.\\part.csv:-50)", "$Include(part.csv:nan)",
+        "$Include(..\\part.csv)", "$Include(part.csv",         "$Include(C:\\nowhere\\x.csv)", "$Include(part.csv:1e308)",
+        "$Include()",           "$include(part.csv),$Include(PART.CSV)", "$Include(part.csv ; 1 ; missing.csv ; 9)"};
+    const char* made = OneIn(random, 8) ? Pick(random, kSelf) : Pick(random, kOthers);
+    lines.insert(lines.begin() + i, std::string(made) + "\r\n");
+    if (OneIn(random, 2)) lines.insert(lines.begin(), "With Track\r\n");
+}
+
+// One mutation of the lines; the file grows to at most budget bytes.
+void MutateLines(std::vector<Line>& lines, FuzzRandom& random, size_t budget) {
     if (lines.empty()) lines.push_back("0,.curve 300;0\r\n");
+    size_t total = 0;
+    for (const Line& line : lines) total += line.size();
+    const size_t room = budget > total ? budget - total : 0;
     const uint32_t count = uint32_t(lines.size());
     const uint32_t i = Below(random, count);
     Line& l = lines[i];
     const size_t body = BodyLength(l);
-    switch (Below(random, 16)) {
+    switch (Below(random, 20)) {
     case 0: {  // an edge number as the distance
         const size_t comma = l.find(',');
         l = Number(random) + (comma == std::string::npos || comma > body ? "," + l : l.substr(comma));
@@ -195,7 +301,10 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
     }
     case 5: {  // a very long line
         std::string piece = OneIn(random, 2) ? "," + Statement(random) : std::string(1, "a;, .\x81"[Below(random, 6)]);
-        const size_t target = OneIn(random, 8) ? (2u << 20) : 1 + Below(random, 1u << 16);
+        const size_t longest = budget > kLargeSize && OneIn(random, 2) ? (2u << 20)
+                               : budget > kUsualSize                  ? (64u << 10) + Below(random, 64u << 10)
+                                                                      : 1 + Below(random, uint32_t(kUsualSize));
+        const size_t target = std::min(room, longest);
         std::string run;
         run.reserve(target + piece.size());
         while (run.size() < target) run += piece;
@@ -233,7 +342,7 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
         for (const Line& s : stretch) bytes += s.size();
         const uint32_t times = 1 + Below(random, OneIn(random, 8) ? 20000 : 50);
         std::vector<Line> more;
-        for (uint32_t t = 0; t < times && (t + 1) * bytes < kMaxRouteSize / 2; ++t)
+        for (uint32_t t = 0; t < times && (t + 1) * bytes < std::min(room, kMaxRouteSize / 2); ++t)
             more.insert(more.end(), stretch.begin(), stretch.end());
         lines.insert(lines.begin() + i, more.begin(), more.end());
         break;
@@ -265,6 +374,10 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random) {
         lines.insert(lines.begin() + i, Pick(random, kPieces));
         break;
     }
+    case 15: AddProblemLine(lines, i, random); break;
+    case 16: AddStations(lines, i, random, room); break;
+    case 17: AddLongLabel(lines, i, random, room); break;
+    case 18: AddInclude(lines, i, random); break;
     default: {  // raw damage to one line
         FuzzBytes b(l.begin(), l.end());
         MutateBytes(b, random, 1u << 16);
@@ -285,7 +398,10 @@ uint32_t Hash(const FuzzBytes& bytes) {
 class RouteTarget : public FuzzTarget {
 public:
     ~RouteTarget() override {
-        if (!path_.empty()) DeleteFileA(path_.c_str());
+        if (path_.empty()) return;
+        DeleteFileA(path_.c_str());
+        DeleteFileA((folder_ + "\\part.csv").c_str());
+        RemoveDirectoryA(folder_.c_str());
     }
 
     const char* Name() const override { return "route"; }
@@ -317,23 +433,36 @@ public:
     }
 
     void Mutate(FuzzBytes& input, FuzzRandom& random) override {
+        const size_t budget = std::max(input.size(), OneIn(random, kHugeOneIn)    ? kMaxRouteSize
+                                                     : OneIn(random, kLargeOneIn) ? kLargeSize
+                                                                                  : kUsualSize);
         const uint32_t n = 1 + Below(random, OneIn(random, 4) ? 8 : 3);
         if (OneIn(random, 10)) {
-            for (uint32_t k = 0; k < n; ++k) MutateBytes(input, random, kMaxRouteSize);
+            for (uint32_t k = 0; k < n; ++k) MutateBytes(input, random, budget);
         } else {
             std::vector<Line> lines = SplitLines(input);
-            for (uint32_t k = 0; k < n; ++k) MutateLines(lines, random);
+            for (uint32_t k = 0; k < n; ++k) MutateLines(lines, random, budget);
             input = JoinLines(lines);
         }
         if (OneIn(random, 12)) Reencode(input, random);
         if (input.size() > kMaxRouteSize) input.resize(kMaxRouteSize);
     }
 
+    // Small inputs that do not include themselves: every further self
+    // include multiplies what such an input reads, up to the bound of 4 MB
+    // that takes seconds.
+    bool Breeds(const FuzzBytes& input) const override {
+        static const char kSelf[] = "route.csv";
+        return input.size() <= kUsualSize &&
+               std::search(input.begin(), input.end(), kSelf, kSelf + sizeof kSelf - 1,
+                           [](uint8_t a, char b) { return std::tolower(a) == b; }) == input.end();
+    }
+
     // The whole file in another encoding, or with its mark damaged: byte
     // order marks, UTF-16 of either order (of odd length too), text that
     // is valid UTF-8 or nearly.
     static void Reencode(FuzzBytes& input, FuzzRandom& random) {
-        switch (Below(random, 5)) {
+        switch (Below(random, 8)) {
         case 0: input.insert(input.begin(), {0xEF, 0xBB, 0xBF}); break;
         case 1:
         case 2: {  // each byte as a UTF-16 unit (the text is not converted: odd units on purpose)
@@ -348,17 +477,84 @@ public:
             break;
         }
         case 3: input.insert(input.begin() + Below(random, uint32_t(input.size() + 1)), {0xE8, 0x8A, 0xB1}); break;  // 花 in UTF-8
-        default: input.insert(input.begin() + Below(random, uint32_t(input.size() + 1)), {0xC0, 0xAF, 0xED, 0xA0, 0x80}); break;
+        case 4: input.insert(input.begin() + Below(random, uint32_t(input.size() + 1)), {0xC0, 0xAF, 0xED, 0xA0, 0x80}); break;
+        case 5: AsUtf16(input, random); break;
+        case 6: AsUtf8(input, random); break;
+        default: {  // marks that contradict each other or the text
+            static const FuzzBytes kMarks[] = {{0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF}, {0xFF, 0xFE, 0xEF, 0xBB, 0xBF},
+                                               {0xEF, 0xBB}, {0xFF}, {0xFE, 0xFF, 0x00}, {0xFF, 0xFE, 0x00, 0xD8}};
+            const FuzzBytes& mark = kMarks[Below(random, 6)];
+            input.insert(input.begin(), mark.begin(), mark.end());
+            break;
         }
+        }
+    }
+
+    // The text converted from Shift_JIS to UTF-16 as an editor saves it,
+    // with or without its mark, in either order, sometimes cut in the
+    // middle of a unit or with a lone surrogate.
+    static void AsUtf16(FuzzBytes& input, FuzzRandom& random) {
+        std::wstring wide = Wide(input);
+        if (OneIn(random, 4)) wide.insert(Below(random, uint32_t(wide.size() + 1)), 1, wchar_t(0xD800 + Below(random, 0x800)));
+        const bool big = OneIn(random, 3);
+        FuzzBytes out;
+        if (!OneIn(random, 4)) out = big ? FuzzBytes{0xFE, 0xFF} : FuzzBytes{0xFF, 0xFE};
+        for (wchar_t c : wide) {
+            out.push_back(uint8_t(big ? c >> 8 : c));
+            out.push_back(uint8_t(big ? c : c >> 8));
+        }
+        if (OneIn(random, 3) && !out.empty()) out.pop_back();  // odd length
+        input.swap(out);
+    }
+
+    // The text converted to UTF-8, with or without its mark, then damaged
+    // now and then: a sequence cut at the end, an overlong form, a lone
+    // continuation byte, a surrogate, a code beyond U+10FFFF.
+    static void AsUtf8(FuzzBytes& input, FuzzRandom& random) {
+        const std::wstring wide = Wide(input);
+        std::string narrow(wide.size() * 3 + 1, '\0');
+        const int n = wide.empty() ? 0
+                                   : WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &narrow[0],
+                                                         int(narrow.size()), nullptr, nullptr);
+        FuzzBytes out;
+        if (OneIn(random, 2)) out = {0xEF, 0xBB, 0xBF};
+        out.insert(out.end(), narrow.begin(), narrow.begin() + std::max(n, 0));
+        static const FuzzBytes kBad[] = {{0xE8, 0x8A}, {0xC0, 0xAF}, {0x80}, {0xED, 0xA0, 0x80}, {0xF4, 0x90, 0x80, 0x80}};
+        if (OneIn(random, 2)) {
+            const FuzzBytes& bad = kBad[Below(random, 5)];
+            const size_t at = OneIn(random, 2) ? out.size() : Below(random, uint32_t(out.size() + 1));
+            out.insert(out.begin() + at, bad.begin(), bad.end());
+        }
+        input.swap(out);
+    }
+
+    // Shift_JIS bytes as UTF-16 (bytes that are not Shift_JIS become the
+    // default character).
+    static std::wstring Wide(const FuzzBytes& input) {
+        if (input.empty()) return std::wstring();
+        std::wstring wide(input.size(), L'\0');
+        const int n = MultiByteToWideChar(932, 0, reinterpret_cast<const char*>(input.data()), int(input.size()),
+                                          &wide[0], int(wide.size()));
+        wide.resize(std::max(n, 0));
+        return wide;
     }
 
     FuzzOutcome Run(const FuzzBytes& input) override {
         const std::string& problem = module_.Load();
         if (!problem.empty()) return {false, problem};
         if (path_.empty()) {
-            char folder[MAX_PATH];
-            GetTempPathA(MAX_PATH, folder);
-            path_ = std::string(folder) + "orvane-route-fuzz-" + std::to_string(GetCurrentProcessId()) + ".csv";
+            // A folder of this process's own, where the route file always
+            // has the name the $Include mutations give.
+            char temp[MAX_PATH];
+            GetTempPathA(MAX_PATH, temp);
+            folder_ = std::string(temp) + "orvane-route-fuzz-" + std::to_string(GetCurrentProcessId());
+            CreateDirectoryA(folder_.c_str(), nullptr);
+            path_ = folder_ + "\\route.csv";
+            KernelHandle part(CreateFileA((folder_ + "\\part.csv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD written = 0;
+            if (!part.IsValid() || !WriteFile(part.Get(), kPart, DWORD(sizeof kPart - 1), &written, nullptr))
+                return {false, "the included file was not written"};
         }
         {
             KernelHandle file(CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -374,12 +570,12 @@ public:
         call.operation = kRouteFuzzRun;
         call.path = path.Get();
         call.settings = Hash(input);  // the same settings every time the input is run
-        call.compare = input.size() <= kCompareLimit;
+        call.compareLimit = input.size() <= kCompareLimit ? int32_t(2 * kCompareLimit) : 0;
         // One input in sixteen is saved again while it is read, as an editor
         // saves a file the viewer follows: what is read then is some mix of
         // the two, so it is not compared with the reference's own reading.
         const bool racing = call.settings % 16 == 5;
-        if (racing) call.compare = false;
+        if (racing) call.compareLimit = 0;
         std::thread saving;
         if (racing)
             saving = std::thread([this, &input] {
@@ -407,7 +603,7 @@ public:
 
 private:
     RouteModule module_;
-    std::string path_;
+    std::string folder_, path_;
 };
 
 RouteTarget gRoute;

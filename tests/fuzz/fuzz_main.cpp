@@ -8,6 +8,7 @@
 //
 //   fuzz [--target NAME] [--count N] [--seconds S] [--seed N]
 //        [--findings DIR] [--timeout-ms N] [--memory-mb N] [--replay FILE]
+//        [--progress S]   (counts and rates every S seconds too)
 #include <windows.h>
 #include <psapi.h>
 
@@ -33,6 +34,7 @@ struct Options {
     uint32_t timeoutMs = 10000;
     uint32_t memoryMb = 768;
     std::string replay;
+    double progressSeconds = 0;  // 0: counts at the end only
 };
 
 // The input being run, for the watchdog and the crash filter.
@@ -41,14 +43,29 @@ const char* gCurrentTarget = "";
 std::atomic<DWORD> gStartedAt{0};
 std::atomic<uint64_t> gCpuAtStart{0};
 std::atomic<bool> gRunning{false};
+// Odd while RunOne writes the start of an input, and different for every
+// input: the watchdog measures only when it reads the same even number
+// before and after, so that it never sets one input's times against the
+// start of another (which read as 2^64 ms and a false hang).
+std::atomic<uint64_t> gInputSerial{0};
 HANDLE gMainThread = nullptr;
+
+uint64_t Milliseconds(const FILETIME& t) { return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000; }
 
 // Processor time of the main thread in milliseconds.
 uint64_t MainThreadCpuMs() {
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(gMainThread, &created, &exited, &kernel, &user)) return 0;
-    auto ms = [](const FILETIME& t) { return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000; };
-    return ms(kernel) + ms(user);
+    return Milliseconds(kernel) + Milliseconds(user);
+}
+
+// Processor time of the whole process (the watchdog and the route target's
+// saving thread too) in milliseconds: the rate the machine would give
+// without other work on it.
+uint64_t ProcessCpuMs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    return Milliseconds(kernel) + Milliseconds(user);
 }
 std::string gFindings;
 
@@ -86,10 +103,14 @@ DWORD WINAPI Watchdog(void* parameter) {
     const uint32_t timeoutMs = *static_cast<const uint32_t*>(parameter);
     for (;;) {
         Sleep(100);
-        if (!gRunning) continue;
-        const uint64_t cpu = MainThreadCpuMs() - gCpuAtStart;
-        const uint64_t wall = GetTickCount() - gStartedAt;
-        if (gRunning && (cpu > timeoutMs || wall > uint64_t(timeoutMs) * 4)) {
+        const uint64_t serial = gInputSerial;
+        if (serial % 2 || !gRunning) continue;
+        const uint64_t cpuAtStart = gCpuAtStart, cpuNow = MainThreadCpuMs();
+        const DWORD startedAt = gStartedAt, now = GetTickCount();
+        if (!gRunning || gInputSerial != serial || cpuNow < cpuAtStart) continue;
+        const uint64_t cpu = cpuNow - cpuAtStart;
+        const uint64_t wall = DWORD(now - startedAt);
+        if (cpu > timeoutMs || wall > uint64_t(timeoutMs) * 4) {
             // The main thread is stuck inside the run, so the input is still there.
             const std::string path = SaveFinding(gCurrentTarget, *gCurrent);
             std::fprintf(stderr, "FINDING hang (%llu ms of processor time, %llu ms in all, bound %u ms): %s\n",
@@ -111,8 +132,10 @@ size_t PeakCommit() {
 bool RunOne(FuzzTarget& target, const FuzzBytes& input, const Options& options, FuzzOutcome& outcome) {
     gCurrent = &input;
     gCurrentTarget = target.Name();
+    ++gInputSerial;
     gStartedAt = GetTickCount();
     gCpuAtStart = MainThreadCpuMs();
+    ++gInputSerial;
     gRunning = true;
     outcome = target.Run(input);
     gRunning = false;
@@ -135,6 +158,20 @@ struct Tally {
     uint64_t inputs = 0, accepted = 0, findings = 0;
 };
 
+// Inputs run, accepted, refused, the rate in wall time and the processor
+// time per input.
+void PrintTally(const char* target, const char* when, const Tally& tally, double seconds, uint64_t cpuMs) {
+    const double inputs = double(tally.inputs);
+    std::printf("%s%s: %llu inputs (%llu accepted, %llu rejected) in %.1f s, %.1f inputs/s, %.2f ms of processor "
+                "time per input (%.1f inputs per processor second), %llu findings\n",
+                target, when, static_cast<unsigned long long>(tally.inputs),
+                static_cast<unsigned long long>(tally.accepted),
+                static_cast<unsigned long long>(tally.inputs - tally.accepted - tally.findings), seconds,
+                seconds > 0 ? inputs / seconds : 0.0, inputs > 0 ? double(cpuMs) / inputs : 0.0,
+                cpuMs > 0 ? inputs * 1000 / double(cpuMs) : 0.0, static_cast<unsigned long long>(tally.findings));
+    std::fflush(stdout);
+}
+
 Tally Fuzz(FuzzTarget& target, const Options& options) {
     Tally tally;
     FuzzRandom random(options.seed);
@@ -152,6 +189,8 @@ Tally Fuzz(FuzzTarget& target, const Options& options) {
         QueryPerformanceCounter(&now);
         return double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
     };
+    const uint64_t cpuAtStart = ProcessCpuMs();
+    double reportedAt = 0;
     FuzzOutcome outcome;
     for (const FuzzBytes& seed : pool) {
         ++tally.inputs;
@@ -169,8 +208,10 @@ Tally Fuzz(FuzzTarget& target, const Options& options) {
             if (outcome.accepted) {
                 ++tally.accepted;
                 // Accepted mutants breed further: damage builds up in layers.
-                if (pool.size() < 64) pool.push_back(std::move(input));
-                else pool[seedCount + Below(random, uint32_t(pool.size() - seedCount))] = std::move(input);
+                if (target.Breeds(input)) {
+                    if (pool.size() < 64) pool.push_back(std::move(input));
+                    else pool[seedCount + Below(random, uint32_t(pool.size() - seedCount))] = std::move(input);
+                }
             }
         } else {
             ++tally.findings;
@@ -178,13 +219,12 @@ Tally Fuzz(FuzzTarget& target, const Options& options) {
                         SaveFinding(target.Name(), input).c_str());
             if (PeakCommit() > size_t(options.memoryMb) << 20) break;  // the peak stays: every later input would count
         }
+        if (options.progressSeconds > 0 && elapsed() - reportedAt >= options.progressSeconds) {
+            reportedAt = elapsed();
+            PrintTally(target.Name(), " so far", tally, reportedAt, ProcessCpuMs() - cpuAtStart);
+        }
     }
-    const double seconds = elapsed();
-    std::printf("%s: %llu inputs (%llu accepted, %llu rejected) in %.1f s, %.0f inputs/s, %llu findings\n",
-                target.Name(), static_cast<unsigned long long>(tally.inputs),
-                static_cast<unsigned long long>(tally.accepted),
-                static_cast<unsigned long long>(tally.inputs - tally.accepted - tally.findings), seconds,
-                seconds > 0 ? double(tally.inputs) / seconds : 0.0, static_cast<unsigned long long>(tally.findings));
+    PrintTally(target.Name(), "", tally, elapsed(), ProcessCpuMs() - cpuAtStart);
     return tally;
 }
 
@@ -201,6 +241,7 @@ bool ParseArguments(int argc, char** argv, Options& o) {
         else if (a == "--timeout-ms") o.timeoutMs = uint32_t(std::strtoul(v, nullptr, 10));
         else if (a == "--memory-mb") o.memoryMb = uint32_t(std::strtoul(v, nullptr, 10));
         else if (a == "--replay") o.replay = v;
+        else if (a == "--progress") o.progressSeconds = std::atof(v);
         else return false;
         ++i;
     }
@@ -216,7 +257,7 @@ int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: fuzz [--target NAME] [--count N] [--seconds S] [--seed N] [--findings DIR]\n"
-                     "            [--timeout-ms N] [--memory-mb N] [--replay FILE]\n");
+                     "            [--timeout-ms N] [--memory-mb N] [--replay FILE] [--progress S]\n");
         return 64;
     }
     gFindings = options.findings;

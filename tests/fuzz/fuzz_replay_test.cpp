@@ -38,6 +38,10 @@ const Finding kFindings[] = {
     {"route", "scrolled-draw-huge-positions.bin", "a start of 1e308: members 5e302 off after one scrolled draw"},
     {"route", "scrolled-draw-station-marks.bin", "a station mark's figure changed by one scrolled draw"},
     {"route", "scrolled-draw-short-route.bin", "a sample route ending in a -nan distance line, changed by one scrolled draw"},
+    // A route of the simulator's layout that includes itself 33 times (the
+    // file is the route.csv the target writes): read 33^8 times over at the
+    // depth includes end, it never ended.
+    {"route", "include-itself-33-times.bin", "33 $Include lines of the file itself: no end"},
     {nullptr, nullptr, nullptr},  // end
 };
 
@@ -181,6 +185,61 @@ bool HasDistancesOutOfOrder(const RouteText& r) {
 
 bool HasManyStatements(const RouteText& r) { return std::count(r.bytes.begin(), r.bytes.end(), '.') >= 5000; }
 
+// A .sta, .limit, .curve or .pitch statement of 200 bytes or more: a label
+// far wider than the canvas.
+bool HasLongLabel(const RouteText& r) {
+    for (const std::string& l : r.lines) {
+        for (const char* k : {".sta ", ".limit ", ".curve ", ".pitch "}) {
+            for (size_t at = l.find(k); at != std::string::npos; at = l.find(k, at + 1)) {
+                const size_t end = l.find(',', at);
+                if ((end == std::string::npos ? l.size() : end) - at >= 200) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HasManyStations(const RouteText& r) {
+    size_t stations = 0;
+    for (const std::string& l : r.lines)
+        for (size_t at = l.find(".sta"); at != std::string::npos; at = l.find(".sta", at + 1)) ++stations;
+    return stations >= 300;
+}
+
+// A radius or gradient written with letters where its number should be.
+bool HasArgumentNotANumber(const RouteText& r) {
+    for (const std::string& l : r.lines) {
+        for (const char* k : {".curve ", ".pitch "}) {
+            const size_t at = l.find(k);
+            if (at == std::string::npos) continue;
+            const size_t a = at + std::strlen(k);
+            if (a < l.size() && std::isalpha(static_cast<unsigned char>(l[a])) && l.compare(a, 3, "nan") != 0 &&
+                l.compare(a, 3, "inf") != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HasInclude(const RouteText& r) {
+    for (const std::string& l : r.lines)
+        if (l.find("$include(") != std::string::npos) return true;
+    return false;
+}
+
+// The text converted to UTF-16 or UTF-8 with its mark (not a byte widened:
+// a Shift_JIS character becomes one unit or three bytes).
+bool HasConvertedText(const RouteText& r) {
+    const FuzzBytes& b = r.bytes;
+    const bool wide = b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+    for (size_t i = 2; wide && i + 1 < b.size(); i += 2)
+        if (b[i] >= 0x80 && b[i + 1] >= 0x30 && b[i + 1] <= 0x9F) return true;  // a kana or kanji unit, little endian
+    const bool utf8 = b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+    for (size_t i = 3; utf8 && i + 2 < b.size(); ++i)
+        if (b[i] >= 0xE3 && b[i] <= 0xE9 && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) return true;
+    return false;
+}
+
 // Every kind of damage the route target is meant to make shows up among
 // 1,500 mutants of its seeds, which themselves have none of it.
 TEST(FuzzReplay, RouteMutationsMakeEveryKindOfDamage) {
@@ -199,11 +258,17 @@ TEST(FuzzReplay, RouteMutationsMakeEveryKindOfDamage) {
         {"distances out of order", HasDistancesOutOfOrder, 0},
         {"bytes that are not Shift_JIS", HasInvalidShiftJis, 0},
         {"5,000 statements or more", HasManyStatements, 0},
+        {"a label of 200 bytes or more", HasLongLabel, 0},
+        {"300 stations or more", HasManyStations, 0},
+        {"a radius or gradient that is not a number", HasArgumentNotANumber, 0},
+        {"an $Include line", HasInclude, 0},
+        {"the text converted to UTF-16 or UTF-8 behind its mark", HasConvertedText, 0},
     };
     for (const FuzzBytes& seed : seeds) {
         const RouteText text(seed);
         for (const Kind& k : kinds) {
-            if (k.present == HasManyStatements && seed.size() >= 20000) continue;  // the long generated route
+            const bool many = k.present == HasManyStatements || k.present == HasManyStations;
+            if (many && seed.size() >= 20000) continue;  // the long generated route
             EXPECT_FALSE(k.present(text)) << k.what;
         }
     }

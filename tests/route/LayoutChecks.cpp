@@ -23,8 +23,10 @@ void LinesOf(StringValue* text, TextList* lines) {
     }
 }
 
-// Included files of the table: "part.csv" and "self.csv" (which includes
-// itself); any other name cannot be read.
+// Included files of the table: "part.csv", "self.csv" (which includes
+// itself), "tenfold.csv" (which includes itself ten times) and "wide.csv"
+// (a station of a million bytes, and itself twice); any other name cannot
+// be read.
 bool ReadIncluded(void*, StringValue* name, TextList* lines) {
     const TextView n(name);
     if (n.FindCaseless(TextView(L("part.csv"))) == 0) {
@@ -33,6 +35,24 @@ bool ReadIncluded(void*, StringValue* name, TextList* lines) {
     }
     if (n.FindCaseless(TextView(L("self.csv"))) == 0) {
         LinesOf(L("With Track\n.Sta Again;\n$Include(self.csv)"), lines);
+        return true;
+    }
+    if (n.FindCaseless(TextView(L("wide.csv"))) == 0) {
+        orvane::TextBuilder station;
+        station.Add(TextView(L(".Sta ")));
+        for (int32_t i = 0; i < 100000; ++i) station.Add(TextView(L("WideName10")));
+        station.Add(TextView(L(";")));
+        const Text line = station.Finish();
+        LinesOf(L("With Track"), lines);
+        lines->Add(line.Get());
+        lines->Add(L("$Include(wide.csv),$Include(wide.csv)"));
+        return true;
+    }
+    if (n.FindCaseless(TextView(L("tenfold.csv"))) == 0) {
+        LinesOf(L("With Track\n.Sta Ten;\n$Include(tenfold.csv),$Include(tenfold.csv),$Include(tenfold.csv)\n"
+                  "$Include(tenfold.csv),$Include(tenfold.csv),$Include(tenfold.csv),$Include(tenfold.csv)\n"
+                  "$Include(tenfold.csv),$Include(tenfold.csv),$Include(tenfold.csv)"),
+                lines);
         return true;
     }
     return false;
@@ -130,6 +150,29 @@ void LayoutChecks() {
     Text got = seen.Finish();
     check::SameText(got.Get(), L("2 part.csv: 10,Track.Sta Inc;\n4 -: 20,Track.Sta Main;\n3 part.csv: 60,Track.Curve 300;0\n"),
                     L("lines seen"));
+
+    // A file that includes itself ten times would be read 10^8 times at the
+    // depth includes end: what includes read in all ends first, after 1024
+    // files, each bringing its one station.
+    check::Section(L("layout: a file that includes itself many times ends"));
+    TextList many;
+    LinesOf(L("With Track\n$Include(tenfold.csv)"), &many);
+    const Text manyText = route::ReadCsvLayout(many, includes, route::LineObserver());
+    int32_t stations = 0;
+    const TextView all(manyText), station(L("Track.Sta Ten;"));
+    for (int32_t at = all.Find(station); at >= 0; at = all.Find(station, at + 1)) ++stations;
+    check::Equal(stations, 1024, L("stations read through the includes"));
+
+    // One that includes itself twice and holds a line of a million bytes:
+    // 511 reads, 511 MB; what includes read in all ends at 4 MB, four files.
+    check::Section(L("layout: a long file that includes itself ends"));
+    TextList wide;
+    LinesOf(L("With Track\n$Include(wide.csv)"), &wide);
+    const Text wideText = route::ReadCsvLayout(wide, includes, route::LineObserver());
+    const TextView wideAll(wideText), wideStation(L("Track.Sta WideName10"));
+    int32_t wideStations = 0;
+    for (int32_t at = wideAll.Find(wideStation); at >= 0; at = wideAll.Find(wideStation, at + 1)) ++wideStations;
+    check::Equal(wideStations, 4, L("stations of a million bytes read through the includes"));
 }
 
 namespace {

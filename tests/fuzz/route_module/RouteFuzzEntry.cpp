@@ -112,7 +112,7 @@ route::Text Run(RouteFuzzCall& call) {
     // The walk against the reference; the reference group is kept to show
     // that rendering and drawing leave the route group as it was.
     route::Object expected;
-    if (call.compare) {
+    if (call.compareLimit > 0 && StringLen(data.Get()) <= call.compareLimit) {
         // The reference reads the published layout in Shift_JIS only; files
         // in other encodings or layouts are read by the layouts' own code.
         if (ReadAsPublished(file.Get(), call.path)) {
