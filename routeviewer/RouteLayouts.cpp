@@ -244,10 +244,10 @@ private:
         orvane::TextList lines;
         if (file.IsEmpty() || files_.Count() >= kMostIncludedFiles) return;
         if (!includes_.read(includes_.context, file.Get(), &lines)) return;
-        int32_t bytes = 0;
+        int64_t bytes = 0;
         for (int32_t i = 0; i < lines.Count() && bytes <= kMostIncludedBytes; ++i) bytes += (lines[i] ? lines[i]->length : 0) + 1;
         if (bytes > kMostIncludedBytes - includedBytes_ || !files_.Add(file.Get())) return;
-        includedBytes_ += bytes;
+        includedBytes_ += int32_t(bytes);
         ReadLines(lines, offset + more, files_.Count(), depth + 1);
     }
 

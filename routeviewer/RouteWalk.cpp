@@ -31,23 +31,32 @@ public:
 
     void Line(const RouteLine& line) {
         distance_ = line.Distance();
-        if (in_.index && line.Has(PitchKeyword())) {
-            double gradient = 0;
-            line.Argument(PitchKeyword(), &gradient);
-            in_.index->AddGradient(distance_, SaneNumber(gradient));
+        // The gradient is read once: the height, the mark and the index take it.
+        Pitch pitch;
+        if (line.Has(PitchKeyword())) {
+            pitch.present = true;
+            pitch.text = line.Argument(PitchKeyword(), &pitch.gradient);
+            pitch.gradient = SaneNumber(pitch.gradient);
+            if (in_.index) in_.index->AddGradient(distance_, pitch.gradient);
         }
         if (double(distance_) < startDistance_)
-            Skip(line);
+            Skip(line, pitch);
         else
-            Draw(line);
+            Draw(line, pitch);
     }
 
 private:
+    struct Pitch {
+        bool present = false;
+        double gradient = 0;  // per mille, sane
+        Text text;            // as written
+    };
+
     double Since(int32_t from) const { return double(distance_) - double(from); }
 
     // Before the start distance nothing is drawn: curves turn the start
     // direction, gradients carry the height.
-    void Skip(const RouteLine& line) {
+    void Skip(const RouteLine& line, const Pitch& pitch) {
         CurveRailObject* r = AsRail(rail_);
         if (line.Has(CurveKeyword())) {
             r->startDirection = r->endDirection;
@@ -58,11 +67,7 @@ private:
             r->endX = in_.startX / marks_.scale;
             r->endY = in_.startY / marks_.scale;
         }
-        if (line.Has(PitchKeyword())) {
-            double gradient = 0;
-            line.Argument(PitchKeyword(), &gradient);
-            heights_.Change(distance_, SaneNumber(gradient));
-        }
+        if (pitch.present) heights_.Change(distance_, pitch.gradient);
     }
 
     void Close() {
@@ -76,7 +81,7 @@ private:
     // A label text as the shapes keep it: one record for equal texts.
     StringValue* Shared(const Text& text) { return widths_.Shared(text.Get()); }
 
-    void Draw(const RouteLine& line) {
+    void Draw(const RouteLine& line, const Pitch& pitch) {
         CurveRailObject* r = AsRail(rail_);
         if (double(segmentStart_) < startDistance_) segmentStart_ = SaturatedInteger(startDistance_);
         if (in_.limit && line.Has(LimitKeyword())) {
@@ -92,14 +97,12 @@ private:
             if (in_.curve) AddCurveMark(marks_, rail_, Shared(text));
             segmentStart_ = distance_;
         }
-        if (in_.pitch && line.Has(PitchKeyword())) {
-            double gradient = 0;
-            Text text = line.Argument(PitchKeyword(), &gradient);
+        if (in_.pitch && pitch.present) {
             Close();
             const double height = heights_.At(distance_);
-            AddGradientMark(marks_, rail_, Shared(text), height);
+            AddGradientMark(marks_, rail_, Shared(pitch.text), height);
             segmentStart_ = distance_;
-            heights_.Change(distance_, SaneNumber(gradient));
+            heights_.Change(distance_, pitch.gradient);
         }
         if (in_.sta && line.Has(StaKeyword())) {
             Close();

@@ -126,7 +126,8 @@ void TrackIndex::Finish(double reach) {
     for (int32_t i = 0; i < n; ++i) total += segments_[i].length < 0 ? -segments_[i].length : segments_[i].length;
     double cell = total / n;
     if (!(cell >= reach)) cell = reach;
-    if (!(cell > 1e-3) || !Finite(cell)) cell = cell > 1e-3 ? 1e12 : 1e-3;
+    if (!Finite(cell)) cell = 1e12;    // lengths or a reach beyond any map: big cells
+    if (!(cell >= 1e-3)) cell = 1e-3;  // no length and no reach
     cell_ = cell;
 
     orvane::Array<Cell> marked;
