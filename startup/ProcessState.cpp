@@ -3,7 +3,6 @@
 HINSTANCE gInstance = nullptr;
 int gSystemScript = 0;
 CRITICAL_SECTION gStringLock;
-CRITICAL_SECTION gPoolLock;
 CRITICAL_SECTION gStreamLock;
 ObjectHeader* gApplicationObject = nullptr;
 bool gRunning = false;

@@ -11,7 +11,6 @@
 extern HINSTANCE gInstance;
 extern int gSystemScript;             // 0, 13 (Japanese) or 21 (Chinese)
 extern CRITICAL_SECTION gStringLock;  // string records
-extern CRITICAL_SECTION gPoolLock;    // small-block pool; taken inside the string lock
 extern CRITICAL_SECTION gStreamLock;  // buffered file streams
 extern ObjectHeader* gApplicationObject;
 extern bool gRunning;

@@ -75,7 +75,6 @@ void RuntimeInitProcessState(HINSTANCE instance) {
     gInstance = instance;
     InitCommonControls();
     InitializeCriticalSection(&gStringLock);
-    InitializeCriticalSection(&gPoolLock);
     InitializeCriticalSection(&gStreamLock);
 }
 

@@ -9,6 +9,7 @@
 
 #include "orvane/exports.h"
 #include "strings/string.h"
+#include "strings/utility.h"
 
 namespace {
 constexpr int kDigits = 7;  // significant digits of StringStr
@@ -72,11 +73,29 @@ std::string NumberText(double x) {
     return d;
 }
 
-// The user's locale separator (at most three characters).
-std::string LocaleText(LCTYPE what, const char* fallback) {
-    char buffer[4] = {0};
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, what, buffer, sizeof buffer) <= 0) return fallback;
-    return buffer;
+// The user's decimal and thousands separators (at most three characters
+// each). Asking the system costs more than formatting a number (Wine reads
+// the user's settings each time), so they are kept until the settings change.
+struct Separators {
+    char decimal[4];
+    char thousands[4];
+};
+SpinLock gSeparatorsLock;
+Separators gSeparators;
+bool gSeparatorsKnown = false;
+
+void ReadSeparator(LCTYPE what, const char* fallback, char (&out)[4]) {
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, what, out, sizeof out) <= 0) std::strcpy(out, fallback);
+}
+
+Separators CurrentSeparators() {
+    SpinLockHold hold(gSeparatorsLock);
+    if (!gSeparatorsKnown) {
+        ReadSeparator(LOCALE_SDECIMAL, ".", gSeparators.decimal);
+        ReadSeparator(LOCALE_STHOUSAND, ",", gSeparators.thousands);
+        gSeparatorsKnown = true;
+    }
+    return gSeparators;
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -183,8 +202,8 @@ std::string FormatSection(double x, const std::string& section, bool utf8) {
     int32_t p = dot == std::string::npos || int32_t(dot) > e ? e : int32_t(dot);
     std::string expText = exponentMode ? d.substr(ePos + 1) : std::string();
 
-    const std::string decimal = LocaleText(LOCALE_SDECIMAL, ".");
-    const std::string thousands = LocaleText(LOCALE_STHOUSAND, ",");
+    const Separators separators = CurrentSeparators();
+    const std::string decimal = separators.decimal, thousands = separators.thousands;
     std::string out, pending;
     bool fraction = false, anyDigit = false, exponentDone = false;
     int32_t k = 0;
@@ -278,6 +297,11 @@ std::string FormatSection(double x, const std::string& section, bool utf8) {
 }
 }  // namespace
 
+void NumberSeparatorsChanged() {
+    SpinLockHold hold(gSeparatorsLock);
+    gSeparatorsKnown = false;
+}
+
 extern "C" StringValue* StringStr(double x) {
     return MakeText(NumberText(x), kEncodingASCII).Release();
 }
@@ -321,7 +345,7 @@ extern "C" StringValue* StringFormat(double x, StringValue* pattern) {
 
 extern "C" StringValue* runCStr(double x) {
     std::string text = NumberText(x);
-    ReplaceAll(text, ".", LocaleText(LOCALE_SDECIMAL, "."));
+    ReplaceAll(text, ".", CurrentSeparators().decimal);
     return MakeText(text, kEncodingASCII).Release();
 }
 
@@ -329,8 +353,9 @@ extern "C" double runCDbl(StringValue* s) {
     if (!s) return 0;
     StringHandle h = StringHandle::Borrow(s);
     std::string text(h.Text(), size_t(h.Length()));
-    std::string decimal = LocaleText(LOCALE_SDECIMAL, ".");
-    ReplaceAll(text, LocaleText(LOCALE_STHOUSAND, ","), "");
+    const Separators separators = CurrentSeparators();
+    const std::string decimal = separators.decimal;
+    ReplaceAll(text, separators.thousands, "");
     if (decimal != ".") ReplaceAll(text, decimal, ".");
     return ReadNumber(text.c_str(), int32_t(text.size()));
 }

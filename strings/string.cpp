@@ -307,6 +307,11 @@ int32_t UnicodeCaseTableSize() { return kUnicodeCaseRows; }
 
 void StringHandle::SetEncoding(uint32_t encoding) {
     if (!p_ || p_->encoding == encoding) return;
+    // The only reference is this handle's: no other thread can share the record meanwhile.
+    if (p_->refCount == 1) {
+        p_->encoding = encoding;
+        return;
+    }
     CriticalSectionLock lock(gStringLock);
     if (p_->refCount != 1) {
         StringHandle copy = Piece(p_, 0, p_->length);
@@ -337,6 +342,7 @@ uint8_t* StringHandle::WritableByte(int32_t i) {
         RUNTIME_ASSERT(i >= 0 && i < p_->length);
         return &scratch;
     }
+    if (p_->refCount == 1) return p_->text + 1 + i;  // this handle's own record
     CriticalSectionLock lock(gStringLock);
     if (p_->refCount != 1) {
         StringHandle copy = Piece(p_, 0, p_->length);

@@ -104,6 +104,10 @@ public:
     static StringHandle Number(int32_t value);
 };
 
+// The number formats read the user's separators once and keep them; the
+// windows call this when the system says the settings changed.
+void NumberSeparatorsChanged();
+
 StringHandle StringConcat(const StringHandle& a, const StringHandle& b);
 // Binary (unsigned bytes) and text (Roman upper case) comparison: -1, 0 or 1.
 int32_t StringCompareBinary(const StringHandle& a, const StringHandle& b);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "startup/AssertionReport.h"
-#include "startup/ProcessState.h"
 
 namespace {
 
@@ -14,6 +13,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Held only around the free lists and the chunk.
+SpinLock gPoolLock;
 FreeBlock* gFreeLists[kClassCount];
 uint8_t* gChunkNext = nullptr;
 int32_t gChunkLeft = 0;
@@ -40,7 +41,7 @@ void FatalMessageHook(const unsigned char* /*pascalText*/) {}
 void PoolFailNextHeapRequests(int n) { gFailHeapRequests = n; }
 
 int64_t PoolPooledBytes() {
-    CriticalSectionLock lock(gPoolLock);
+    SpinLockHold lock(gPoolLock);
     return gPooledBytes;
 }
 
@@ -102,7 +103,7 @@ void* PoolAlloc(int32_t size, bool mayFail) {
     }
     void* block;
     {
-        CriticalSectionLock lock(gPoolLock);
+        SpinLockHold lock(gPoolLock);
         block = TakeLocked(cls, size);
     }
     if (!block && !mayFail) RuntimeOutOfMemory(false);
@@ -117,7 +118,7 @@ void PoolFree(void* block, int32_t size) {
         HeapFree(GetProcessHeap(), 0, block);
         return;
     }
-    CriticalSectionLock lock(gPoolLock);
+    SpinLockHold lock(gPoolLock);
     GiveLocked(block, cls, size);
 }
 
@@ -132,7 +133,7 @@ bool PoolAllocPair(int32_t size, void** block, int32_t pairedSize, void** paired
         return true;
     }
     {
-        CriticalSectionLock lock(gPoolLock);
+        SpinLockHold lock(gPoolLock);
         *block = TakeLocked(cls, size);
         if (!*block) return false;
         *paired = TakeLocked(pairedCls, pairedSize);
@@ -148,7 +149,7 @@ void PoolFreePair(void* block, int32_t size, void* paired, int32_t pairedSize) {
         PoolFree(paired, pairedSize);
         return;
     }
-    CriticalSectionLock lock(gPoolLock);
+    SpinLockHold lock(gPoolLock);
     GiveLocked(block, cls, size);
     GiveLocked(paired, pairedCls, pairedSize);
 }

@@ -25,6 +25,37 @@ int64_t PoolPooledBytes();
 // Test seam: makes the next n heap requests of the pool fail.
 void PoolFailNextHeapRequests(int n);
 
+// A lock for short regions that never take it again while holding it: taking it is one interlocked exchange and giving it back one plain store,
+// where a critical section costs two interlocked operations and two calls.
+// A thread that finds it taken spins a little, then gives up its time slice.
+// Zero-filled is free, so a static one needs no start-up.
+class SpinLock {
+public:
+    void Take() {
+        for (int spins = 0; __atomic_exchange_n(&taken_, 1, __ATOMIC_ACQUIRE) != 0;) {
+            while (__atomic_load_n(&taken_, __ATOMIC_RELAXED) != 0) {
+                if (++spins < 64) __builtin_ia32_pause();
+                else SwitchToThread();
+            }
+        }
+    }
+    void Give() { __atomic_store_n(&taken_, 0, __ATOMIC_RELEASE); }
+
+private:
+    volatile LONG taken_;
+};
+
+class SpinLockHold {
+public:
+    explicit SpinLockHold(SpinLock& lock) : lock_(lock) { lock_.Take(); }
+    ~SpinLockHold() { lock_.Give(); }
+    SpinLockHold(const SpinLockHold&) = delete;
+    SpinLockHold& operator=(const SpinLockHold&) = delete;
+
+private:
+    SpinLock& lock_;
+};
+
 class CriticalSectionLock {
 public:
     explicit CriticalSectionLock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }

@@ -169,6 +169,51 @@ TEST_F(Strings, ReferenceCountsHoldUnderConcurrentLockAndUnlock) {
     EXPECT_EQ(Refs(x), 1);
 }
 
+// Threads taking and giving back pool blocks of every class at once: a block
+// handed out twice would show another thread's mark; a lost update of the
+// lists or of the count would leave the pooled bytes off.
+TEST_F(Strings, PoolBlocksStayOnesOwnUnderConcurrentTakingAndGiving) {
+    struct Churn {
+        static DWORD WINAPI Run(LPVOID p) {
+            const uint8_t mark = uint8_t(reinterpret_cast<uintptr_t>(p));
+            uint8_t* held[64] = {};
+            int32_t sizes[64] = {};
+            DWORD clashes = 0;
+            uint32_t seed = mark * 2654435761u;
+            for (int round = 0; round < 40000; ++round) {
+                seed = seed * 1664525u + 1013904223u;
+                const int slot = int(seed >> 26);
+                if (held[slot]) {
+                    for (int32_t i = 0; i < sizes[slot]; ++i) clashes += held[slot][i] != mark;
+                    PoolFree(held[slot], sizes[slot]);
+                    held[slot] = nullptr;
+                } else {
+                    sizes[slot] = 1 + int32_t((seed >> 8) % 252);
+                    held[slot] = static_cast<uint8_t*>(PoolAlloc(sizes[slot], false));
+                    std::memset(held[slot], mark, size_t(sizes[slot]));
+                }
+            }
+            for (int slot = 0; slot < 64; ++slot)
+                if (held[slot]) PoolFree(held[slot], sizes[slot]);
+            return clashes;
+        }
+    };
+    const int64_t before = PoolPooledBytes();
+    HANDLE threads[4];
+    for (uintptr_t t = 0; t < 4; ++t) {
+        threads[t] = CreateThread(nullptr, 0, Churn::Run, reinterpret_cast<LPVOID>(t + 1), 0, nullptr);
+        ASSERT_NE(threads[t], nullptr);
+    }
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads) {
+        DWORD clashes = 1;
+        GetExitCodeThread(thread, &clashes);
+        EXPECT_EQ(clashes, 0u) << "a block was written by another thread while held";
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(PoolPooledBytes(), before);
+}
+
 TEST_F(Strings, LastUnlockFreesTheRecordAndItsBuffer) {
     int64_t before = PoolPooledBytes();
     StringValue* s = StringMakeC("twelve bytes");

@@ -15,7 +15,9 @@
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "orvane/exports.h"
+#include "startup/RuntimeMain.h"
 #include "strings/string.h"
+#include "tests/ModuleWindows.h"
 #include "tests/TestFiles.h"
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
@@ -23,6 +25,8 @@
 #include "ui/DragItem.h"
 #include "ui/Screen.h"
 #include "ui/ScreenCache.h"
+#include "ui/win32windows.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -33,6 +37,10 @@ std::string Bytes(StringValue* owned) {
 
 class SystemClassesTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
     void SetUp() override { live_ = RuntimeLiveObjectCount(); }
     void TearDown() override {
         ReleaseScreens();  // the cached screens are not leaks
@@ -174,6 +182,61 @@ TEST_F(SystemClassesTest, ScreensAreKeptUntilTheDisplayChanges) {
     EXPECT_EQ(ScreenCacheBuilds(), builds + 1) << "the system was asked again";
     EXPECT_EQ(first.Get()->refCount, 2) << "the old object lives on while held";
     EXPECT_EQ(GetThroughRow<int32_t>(first.Get(), "Width"), GetThroughRow<int32_t>(rebuilt.Get(), "Width"));
+}
+
+// The user's separators as the system gives them, put back when it goes.
+class SeparatorsSetting {
+public:
+    SeparatorsSetting() {
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal_, sizeof decimal_);
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands_, sizeof thousands_);
+    }
+    ~SeparatorsSetting() {
+        Set(decimal_, thousands_);
+        NumberSeparatorsChanged();
+    }
+    static bool Set(const char* decimal, const char* thousands) {
+        return SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal) &&
+               SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands);
+    }
+    const char* Decimal() const { return decimal_; }
+    const char* Thousands() const { return thousands_; }
+
+private:
+    char decimal_[4] = {}, thousands_[4] = {};
+};
+
+// Number formats keep the user's separators; when the system tells the
+// windows that the settings changed, the next format reads them again.
+TEST_F(SystemClassesTest, NumberFormatsTakeNewSeparatorsWhenTheSettingsChange) {
+    SeparatorsSetting original;
+    ASSERT_STREQ(original.Decimal(), ".") << "the test prefix's locale";
+    ASSERT_STREQ(original.Thousands(), ",");
+    StringHandle pattern("#,##0.00");
+    auto formatted = [&] { return Bytes(StringFormat(1234567.5, pattern.Get())); };
+    auto cText = [] { return Bytes(runCStr(2.5)); };
+    auto cValue = [](const char* text) { return runCDbl(StringHandle(text).Get()); };
+    EXPECT_EQ(formatted(), "1,234,567.50");
+    {
+        // A window of the application, to hear the system.
+        ObjectHandle w = ObjectHandle::Adopt(CreateInstance(WindowDefinition()));
+        WindowDefaultConstructor(w.Get());
+        RuntimeShowWindow(w.Get());
+        ASSERT_TRUE(RunUntil([&] { return Handle(w) && IsWindowVisible(Handle(w)); }));
+        ASSERT_TRUE(SeparatorsSetting::Set(",", "."));
+        EXPECT_EQ(formatted(), "1,234,567.50") << "kept until the system says the settings changed";
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                            SMTO_ABORTIFHUNG, 5000, &answer);
+        EXPECT_EQ(formatted(), "1.234.567,50");
+        EXPECT_EQ(cText(), "2,5");
+        EXPECT_EQ(cValue("1.234,25"), 1234.25);
+        RuntimeCloseWindow(w.Get());
+    }
+    ASSERT_TRUE(SeparatorsSetting::Set(".", ","));
+    NumberSeparatorsChanged();
+    EXPECT_EQ(formatted(), "1,234,567.50");
+    EXPECT_EQ(cValue("1,234.25"), 1234.25);
 }
 
 TEST_F(SystemClassesTest, BadScreenIndexesAndReceiversRaise) {

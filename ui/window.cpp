@@ -512,6 +512,7 @@ LRESULT CALLBACK ViewWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         case WM_CTLCOLORSTATIC: return ControlColor(view, message, wParam, lParam);
         case WM_QUERYENDSESSION: return QueryEndSession(view);
         case WM_DISPLAYCHANGE: DisplayChanged(); break;
+        case WM_SETTINGCHANGE: NumberSeparatorsChanged(); break;
         case WM_QUERYNEWPALETTE: return RealizeWindowPalette(handle);
         case WM_ENTERIDLE: ServiceHelpTags(view); break;
         case kDeferredDestroyMessage:
