@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/UnixProgram.h"
+
 namespace {
 
 std::string Utf8Of(const std::wstring& text) {
@@ -85,15 +87,7 @@ bool RunUnixCommand(const std::string& command) {
     const std::string unixMark = UnixPathOf(mark);
     if (unixMark.empty()) return false;
     std::string line = "/bin/sh -c \"" + command + "; touch '" + unixMark + "'\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back(0);
-    if (!CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!StartUnixProgram(line)) return false;
     for (int i = 0; i < 300; ++i) {
         if (GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES) {
             DeleteFileW(mark.c_str());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "startup/Win32Owners.h"
+#include "tests/UnixProgram.h"
 #include "tests/WindowTestSupport.h"
 
 // Where each xdotool run leaves the pointer: its arrival there says the run
@@ -29,14 +30,7 @@ inline void Xdotool(const std::string& arguments) {
     SetCursorPos(2, 2);
     std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
                        std::to_string(kParked.y);
-    std::wstring command(line.begin(), line.end());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << "xdotool";
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
+    ASSERT_TRUE(StartUnixProgram(line)) << "xdotool";
     // A time-out only: a loaded machine may take long to start xdotool.
     for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
         RunIterations(1);

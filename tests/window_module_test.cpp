@@ -15,6 +15,7 @@
 
 #include "startup/Win32Owners.h"
 #include "tests/TestFiles.h"
+#include "tests/UnixProgram.h"
 
 namespace {
 
@@ -77,14 +78,7 @@ bool Xdotool(const std::string& arguments) {
     };
     std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(park.x) + " " +
                        std::to_string(park.y);
-    std::wstring command = Widen(line);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
+    if (!StartUnixProgram(line)) return false;
     for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeoutMs && !parked();) Sleep(20);
     return parked();
 }

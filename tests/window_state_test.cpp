@@ -252,14 +252,7 @@ HCURSOR CursorAt(HWND handle, int x, int y) {
     std::string at = ScreenAt(handle, x, y);
     SetCursorPos(2, 2);
     std::string line = "/usr/bin/xdotool mousemove " + at + " sleep 0.3 mousemove_relative 1 0 sleep 0.3";
-    std::wstring command(line.begin(), line.end());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return nullptr;
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
+    if (!StartUnixProgram(line)) return nullptr;
     POINT target = {0, 0};
     sscanf(at.c_str(), "%ld %ld", &target.x, &target.y);
     for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
@@ -800,15 +793,9 @@ ShownTag ShownTooltip() {
 ShownTag RestPointerAt(HWND handle, int x, int y) {
     std::string line = "/usr/bin/xdotool mousemove " + ScreenAt(handle, x - 6, y - 4) + " sleep 0.1 mousemove " +
                        ScreenAt(handle, x, y);
-    std::wstring command(line.begin(), line.end());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"/usr/bin/xdotool", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return ShownTag{};
-    KernelHandle processHandle(process.hProcess), thread(process.hThread);
-    while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) RunIterations(1);
+    UnixProgram xdotool = StartUnixProgram(line);
+    if (!xdotool) return ShownTag{};
+    while (WaitForSingleObject(xdotool.process.Get(), 10) == WAIT_TIMEOUT) RunIterations(1);
     ShownTag tag;
     RunUntil([&] { return (tag = ShownTooltip()).tooltip != nullptr; }, 300);
     return tag;
