@@ -604,8 +604,8 @@ TEST_F(ButtonsTest, PushTellsTheReceiversNewestFirstThenRaisesActionAndDoesNothi
     EXPECT_EQ(first.Get()->refCount, 2) << "held while listed";
     pushButtonPush(go);
     EXPECT_EQ(events.Compare({{"receiver 2.PerformAction", false},
-                                      {"receiver 1.PerformAction", false},
-                                      {"Go.Action", false}}),
+                              {"receiver 1.PerformAction", false},
+                              {"Go.Action", false}}),
               "");
     events.Clear();
     controlEnabledSetter(go, 0, 0);
@@ -630,8 +630,8 @@ TEST_F(ButtonsTest, AClickOnAPushButtonRaisesActionUnlessMouseDownTakesIt) {
     ObjectHandle w = OpenWindow({{"Plain", Button(10, 10, "Plain")}, {"Takes", takes}});
     Xdotool(Click(w, 30, 20));
     EXPECT_EQ(events.Compare({{"Plain.MouseDown 20,10", false},
-                                      {"Plain.GotFocus", false},
-                                      {"Plain.Action", false}}),
+                              {"Plain.GotFocus", false},
+                              {"Plain.Action", false}}),
               "");
     events.Clear();
     Xdotool(Click(w, 150, 20));
@@ -819,8 +819,8 @@ TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
     ObjectHandle w = OpenWindow({{"Tick", Box(10, 10, "Tick")}, {"Takes", takes}});
     Xdotool(Click(w, 20, 22));
     EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false},
-                                      {"Tick.GotFocus", false},
-                                      {"Tick.Action 1", false}}),
+                              {"Tick.GotFocus", false},
+                              {"Tick.Action 1", false}}),
               "");
     events.Clear();
     Xdotool(Click(w, 20, 22));
@@ -829,9 +829,9 @@ TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
     events.Clear();
     Xdotool("mousemove " + ScreenAt(w, 20, 22) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.3");
     EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false},
-                                      {"Tick.Action 1", false},
-                                      {"Tick.MouseDown 10,12", false},
-                                      {"Tick.Action 0", false}}),
+                              {"Tick.Action 1", false},
+                              {"Tick.MouseDown 10,12", false},
+                              {"Tick.Action 0", false}}),
               "");
     // The space bar on the focused box toggles it too.
     events.Clear();
@@ -1019,11 +1019,11 @@ TEST_F(ButtonsTest, TabMovesTheFocusThroughTheButtonsAndCheckBoxesThatTakeIt) {
     events.WaitFor("First.GotFocus");
     // The window's KeyDown sees each Tab first (it returns false), then the focus moves.
     EXPECT_EQ(events.Compare({{"KeyDown 9", false},
-                                      {"First.LostFocus", false},
-                                      {"Tick.GotFocus", false},
-                                      {"KeyDown 9", false},
-                                      {"Tick.LostFocus", false},
-                                      {"First.GotFocus", false}}),
+                              {"First.LostFocus", false},
+                              {"Tick.GotFocus", false},
+                              {"KeyDown 9", false},
+                              {"Tick.LostFocus", false},
+                              {"First.GotFocus", false}}),
               "");
     EXPECT_EQ(GetFocus(), PaneHandle(ControlNamed(w, "First")));
 }

@@ -366,24 +366,24 @@ TEST_F(ControlsTest, EventsFromCreationToCloseComeInOrder) {
     ASSERT_TRUE(events.WaitFor("Canvas1.Paint")) << events.Text();
     RuntimeCloseWindow(w.Get());
     EXPECT_EQ(events.Compare({{"Layout", false},
-                                      {"CreateControls", false},
-                                      {"Canvas1.Layout", false},
-                                      {"SetupBindings", false},
-                                      {"Canvas1.Open", false},
-                                      {"Open", false},
-                                      {"Activate", false},
-                                      {"Resized", true},
-                                      {"Moved", true},
-                                      {"Deactivate", true},
-                                      {"Activate", true},
-                                      {"Paint", true},
-                                      {"Canvas1.Paint", false},
-                                      {"Paint", true},
-                                      {"Canvas1.Paint", true},
-                                      {"CancelClose", false},
-                                      {"Deactivate", true},
-                                      {"Canvas1.Close", false},
-                                      {"Close", false}}),
+                              {"CreateControls", false},
+                              {"Canvas1.Layout", false},
+                              {"SetupBindings", false},
+                              {"Canvas1.Open", false},
+                              {"Open", false},
+                              {"Activate", false},
+                              {"Resized", true},
+                              {"Moved", true},
+                              {"Deactivate", true},
+                              {"Activate", true},
+                              {"Paint", true},
+                              {"Canvas1.Paint", false},
+                              {"Paint", true},
+                              {"Canvas1.Paint", true},
+                              {"CancelClose", false},
+                              {"Deactivate", true},
+                              {"Canvas1.Close", false},
+                              {"Close", false}}),
               "");
     EXPECT_EQ(AsWindow(w.Get())->native, nullptr);
 }
@@ -705,12 +705,12 @@ TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     AsCanvas(fa)->acceptTabs = 1;
     EXPECT_TRUE(seam.keyDown(fa, 9));
     EXPECT_EQ(events.Compare({{"FocusA.GotFocus", false},
-                                      {"FocusA.KeyDown x", false},
-                                      {"FocusA.LostFocus", false},
-                                      {"FocusB.GotFocus", false},
-                                      {"FocusB.LostFocus", false},
-                                      {"FocusA.GotFocus", false},
-                                      {"FocusA.KeyDown \t", false}}),
+                              {"FocusA.KeyDown x", false},
+                              {"FocusA.LostFocus", false},
+                              {"FocusB.GotFocus", false},
+                              {"FocusB.LostFocus", false},
+                              {"FocusA.GotFocus", false},
+                              {"FocusA.KeyDown \t", false}}),
               "");
     // Closing the focus canvas drops the focus without a dangling pane.
     ControlClose(fa);
@@ -768,8 +768,8 @@ TEST_F(MouseTest, AClickIsOfferedFromTheLastPaneBackToTheWindow) {
     Xdotool(Click(w, 150, 100));
     // Neither canvas took it: no drag or up for them; the window did not take it either.
     EXPECT_EQ(events.Compare({{"Front.MouseDown 50,40", false},
-                                      {"Back.MouseDown 130,80", false},
-                                      {"MouseDown 150,100", false}}),
+                              {"Back.MouseDown 130,80", false},
+                              {"MouseDown 150,100", false}}),
               "");
     // Outside the front canvas, only the back one and the window are asked.
     events.Clear();

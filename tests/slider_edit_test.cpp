@@ -828,9 +828,9 @@ TEST_F(SliderEditTest, ClicksMoveTheFocusBetweenFieldsWithTheirEvents) {
     HWND window = Handle(w);
     Xdotool("mousemove " + ScreenPoint(window, 50, 70) + " sleep 0.2 click 1 sleep 0.3");
     EXPECT_EQ(events.Compare({{"Second.MouseDown 30,10", false},
-                                      {"First.LostFocus", false},
-                                      {"Second.GotFocus", false},
-                                      {"Second.SelChange", true}}),
+                              {"First.LostFocus", false},
+                              {"Second.GotFocus", false},
+                              {"Second.SelChange", true}}),
               "");
     EXPECT_EQ(GetFocus(), Native(ControlNamed(w, "Second")));
 }

@@ -361,10 +361,10 @@ TEST_F(WindowStateTest, SetFocusOnTheWindowTakesTheFocusFromItsControlAndKeysGoT
     Xdotool(FocusOn(Handle(w)) + " key --delay 80 y");
     Await("KeysWindow.KeyDown y");
     EXPECT_EQ(events.Compare({{"KeysWindow.Activate", true},
-                                      {"KeysA.GotFocus", false},
-                                      {"KeysA.KeyDown x", false},
-                                      {"KeysA.LostFocus", false},
-                                      {"KeysWindow.KeyDown y", false}}),
+                              {"KeysA.GotFocus", false},
+                              {"KeysA.KeyDown x", false},
+                              {"KeysA.LostFocus", false},
+                              {"KeysWindow.KeyDown y", false}}),
               "");
 }
 
@@ -392,16 +392,16 @@ TEST_F(WindowStateTest, ActivationGivesBackTheFocusTheWindowHadWhenDeactivated) 
     ASSERT_TRUE(Await("RememberB.KeyDown w")) << events.Text();
     EXPECT_EQ(FocusPane(), b);
     EXPECT_EQ(events.Compare({{"SecondWindow.Deactivate", false},
-                                      {"RememberB.GotFocus", false},
-                                      {"FirstWindow.Activate", false},
-                                      {"RememberB.KeyDown z", false},
-                                      {"RememberB.LostFocus", false},
-                                      {"FirstWindow.Deactivate", false},
-                                      {"SecondWindow.Activate", false},
-                                      {"SecondWindow.Deactivate", false},
-                                      {"RememberB.GotFocus", false},
-                                      {"FirstWindow.Activate", false},
-                                      {"RememberB.KeyDown w", false}}),
+                              {"RememberB.GotFocus", false},
+                              {"FirstWindow.Activate", false},
+                              {"RememberB.KeyDown z", false},
+                              {"RememberB.LostFocus", false},
+                              {"FirstWindow.Deactivate", false},
+                              {"SecondWindow.Activate", false},
+                              {"SecondWindow.Deactivate", false},
+                              {"RememberB.GotFocus", false},
+                              {"FirstWindow.Activate", false},
+                              {"RememberB.KeyDown w", false}}),
               "");
 }
 
@@ -499,11 +499,11 @@ TEST_F(WindowStateTest, ADoubleClickArrivesAsTwoClicks) {
     }
     Xdotool(FocusOn(Handle(w)) + " mousemove " + ScreenAt(Handle(w), 50, 40) + " sleep 0.3 click --repeat 2 --delay 120 1 sleep 0.3");
     EXPECT_EQ(events.Compare({{"DoubleWindow.Activate", true},
-                                      {"DoubleA.GotFocus", true},
-                                      {"DoubleA.MouseDown 30,20", false},
-                                      {"DoubleA.MouseUp 30,20", false},
-                                      {"DoubleA.MouseDown 30,20", false},
-                                      {"DoubleA.MouseUp 30,20", false}}),
+                              {"DoubleA.GotFocus", true},
+                              {"DoubleA.MouseDown 30,20", false},
+                              {"DoubleA.MouseUp 30,20", false},
+                              {"DoubleA.MouseDown 30,20", false},
+                              {"DoubleA.MouseUp 30,20", false}}),
               "");
 }
 

@@ -164,19 +164,27 @@ ClassRecord* HiddenWindowClass() {
     return c;
 }
 
+// The messages that show, activate, close and destroy a window.
+const std::vector<UINT> kLifeMessages = {WM_SHOWWINDOW, WM_ACTIVATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY};
+
+ExpectedMessage Sent(UINT message, unsigned flags = kAnyParameters, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return ExpectedMessage{message, MessageKind::kSent, flags, wParam, lParam};
+}
+
 TEST_F(WindowTest, EventsFromCreationToCloseComeInOrder) {
     ObjectHandle w = Open(VisibleWindowClass());
     ASSERT_NE(HandleOf(w), nullptr);
+    MessageRecorder messages(HandleOf(w), kLifeMessages);
     ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }));
     RunIterations(3);
     RuntimeCloseWindow(w.Get());
     EXPECT_EQ(events.Compare({{"Layout", false},
-                                      {"CreateControls", false},
-                                      {"SetupBindings", false},
-                                      {"Open", false},
-                                      {"Activate", false},
-                                      {"Resized", true},
-                                      {"Moved", true},
+                              {"CreateControls", false},
+                              {"SetupBindings", false},
+                              {"Open", false},
+                              {"Activate", false},
+                              {"Resized", true},
+                              {"Moved", true},
                                       // windows of other programs on the display may take the front
                                       {"Deactivate", true},
                                       {"Activate", true},
@@ -184,6 +192,15 @@ TEST_F(WindowTest, EventsFromCreationToCloseComeInOrder) {
                                       {"CancelClose", false},
                                       {"Deactivate", true},
                                       {"Close", false}}),
+              "");
+    // Shown and activated by the loop; closed by destroying, not through WM_CLOSE.
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckWParam, TRUE),
+                                                    Sent(WM_ACTIVATE, kCheckWParam, WA_ACTIVE),
+                                                    // windows of other programs on the display may take the front
+                                                    Sent(WM_ACTIVATE, kCheckWParam | kOptional, WA_INACTIVE),
+                                                    Sent(WM_ACTIVATE, kCheckWParam | kOptional, WA_ACTIVE),
+                                                    Sent(WM_ACTIVATE, kCheckWParam | kOptional, WA_INACTIVE),
+                                                    Sent(WM_DESTROY), Sent(WM_NCDESTROY)}),
               "");
     EXPECT_EQ(AsWindow(w.Get())->native, nullptr);
     EXPECT_EQ(RuntimeViewWindowCount(), 0);
@@ -293,21 +310,30 @@ TEST_F(WindowTest, TheNativeWindowFollowsTheLayout) {
 
 TEST_F(WindowTest, AVisibleWindowAppearsOnlyOnTheNextIteration) {
     ObjectHandle w = Open(VisibleWindowClass());
+    MessageRecorder messages(HandleOf(w), {WM_SHOWWINDOW});
     EXPECT_FALSE(IsWindowVisible(HandleOf(w)));  // Open has run, nothing is on screen yet
+    EXPECT_EQ(CompareMessages(messages.Messages(), {}), "");
     RunIterations(1);
     EXPECT_TRUE(IsWindowVisible(HandleOf(w)));
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckParameters, TRUE, 0)}), "");
 }
 
 TEST_F(WindowTest, AHiddenWindowAppearsOnlyWhenShown) {
     ObjectHandle w = Open(HiddenWindowClass());
+    MessageRecorder messages(HandleOf(w), {WM_SHOWWINDOW});
     RunIterations(3);
     EXPECT_FALSE(IsWindowVisible(HandleOf(w)));
+    EXPECT_EQ(CompareMessages(messages.Messages(), {}), "");
     RuntimeShowWindow(w.Get());
     EXPECT_TRUE(IsWindowVisible(HandleOf(w)));
     EXPECT_EQ(AsWindow(w.Get())->visible, 1);
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckParameters, TRUE, 0)}), "");
     RuntimeHideWindow(w.Get());
     RunIterations(2);
     EXPECT_FALSE(IsWindowVisible(HandleOf(w)));
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckParameters, TRUE, 0),
+                                                    Sent(WM_SHOWWINDOW, kCheckParameters, FALSE, 0)}),
+              "");
 }
 
 TEST_F(WindowTest, CancelCloseKeepsTheWindowForCloseAndQuitting) {
@@ -340,12 +366,12 @@ TEST_F(WindowTest, ClosingInsideCloseDestroysOnceAfterTheHandler) {
     EXPECT_FALSE(IsWindow(handle));
     // The inner Close asks CancelClose again but closes nothing twice.
     EXPECT_EQ(events.Compare({{"Layout", false},
-                                      {"CreateControls", false},
-                                      {"SetupBindings", false},
-                                      {"Open", false},
-                                      {"CancelClose", false},
-                                      {"Close", false},
-                                      {"CancelClose", false}}),
+                              {"CreateControls", false},
+                              {"SetupBindings", false},
+                              {"Open", false},
+                              {"CancelClose", false},
+                              {"Close", false},
+                              {"CancelClose", false}}),
               "");
 }
 
@@ -419,9 +445,18 @@ TEST_F(WindowTest, TheSessionMayEndOnlyWhenNoWindowRefusesToClose) {
         refuseClose = c.refuse;
         events.Clear();
         HWND asked = HandleOf(c.askNewest ? second : first);
+        HWND other = HandleOf(c.askNewest ? first : second);
+        const std::vector<UINT> watched = {WM_QUERYENDSESSION, WM_ENDSESSION, WM_CLOSE, WM_DESTROY};
+        MessageRecorder askedMessages(asked, watched), otherMessages(other, watched);
         EXPECT_EQ(SendMessageW(asked, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), c.answer) << c.refuse;
         EXPECT_EQ(events.Count("CancelClose"), c.asked) << c.refuse;
         EXPECT_EQ(events.Count("Close"), 0u);
+        // The question alone reaches a window: nothing closes, the other window is not asked.
+        EXPECT_EQ(CompareMessages(askedMessages.Messages(),
+                                  {Sent(WM_QUERYENDSESSION, kCheckParameters, 0, ENDSESSION_LOGOFF)}),
+                  "")
+            << c.refuse;
+        EXPECT_EQ(CompareMessages(otherMessages.Messages(), {}), "") << c.refuse;
         EXPECT_NE(HandleOf(first), nullptr);
         EXPECT_NE(HandleOf(second), nullptr);
     }
@@ -464,9 +499,15 @@ TEST_F(WindowTest, TheDeferredDestructionRequestDestroysTheWindowOnlyWithItsOwnP
         ObjectHandle w = Open(HiddenWindowClass());
         HWND handle = HandleOf(w);
         ASSERT_NE(handle, nullptr);
+        MessageRecorder messages(handle, {0x862, WM_DESTROY, WM_NCDESTROY});
         ASSERT_TRUE(PostMessageW(handle, 0x862, c.wParam, c.lParam));
         RunIterations(3);
         EXPECT_EQ(IsWindow(handle) == 0, c.destroyed) << c.wParam << "," << c.lParam;
+        // Destroyed while the request is dispatched, or the request is all there is.
+        std::vector<ExpectedMessage> expected = {
+            ExpectedMessage{0x862, MessageKind::kPosted, kCheckParameters, c.wParam, c.lParam}};
+        if (c.destroyed) expected.insert(expected.end(), {Sent(WM_DESTROY), Sent(WM_NCDESTROY)});
+        EXPECT_EQ(CompareMessages(messages.Messages(), expected), "") << c.wParam << "," << c.lParam;
         EXPECT_EQ(HandleOf(w) == nullptr, c.destroyed) << c.wParam << "," << c.lParam;
         EXPECT_EQ(w.Get()->refCount, c.destroyed ? 1 : 2) << "the module's, and the native window's while it lives";
         CloseEveryRuntimeWindow();
