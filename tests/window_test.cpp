@@ -185,13 +185,13 @@ TEST_F(WindowTest, EventsFromCreationToCloseComeInOrder) {
                               {"Activate", false},
                               {"Resized", true},
                               {"Moved", true},
-                                      // windows of other programs on the display may take the front
-                                      {"Deactivate", true},
-                                      {"Activate", true},
-                                      {"Paint", false},
-                                      {"CancelClose", false},
-                                      {"Deactivate", true},
-                                      {"Close", false}}),
+                              // windows of other programs on the display may take the front
+                              {"Deactivate", true},
+                              {"Activate", true},
+                              {"Paint", false},
+                              {"CancelClose", false},
+                              {"Deactivate", true},
+                              {"Close", false}}),
               "");
     // Shown and activated by the loop; closed by destroying, not through WM_CLOSE.
     EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckWParam, TRUE),
