@@ -1,6 +1,6 @@
 // Helpers of the window and control tests: packed property records as
-// compiled code passes them, loop iterations, event traces compared with a
-// table, screen pixels, and classes built as a module builds them.
+// compiled code passes them, loop iterations, screen pixels, and classes
+// built as a module builds them.
 #pragma once
 
 #include <windows.h>
@@ -65,27 +65,6 @@ bool RunUntil(F done, int rounds = 200) {
         WaitForMessage();
     }
     return done();
-}
-
-struct ExpectedEvent {
-    const char* name;
-    bool optional;
-};
-
-// Empty when the trace follows the table (optional entries may be missing).
-inline std::string CompareEvents(const std::vector<std::string>& trace, const std::vector<ExpectedEvent>& expected) {
-    size_t t = 0;
-    std::string all;
-    for (const std::string& s : trace) all += " " + s;
-    for (const ExpectedEvent& e : expected) {
-        if (t < trace.size() && trace[t] == e.name) {
-            ++t;
-        } else if (!e.optional) {
-            return std::string("expected ") + e.name + " at " + std::to_string(t) + "; trace:" + all;
-        }
-    }
-    if (t < trace.size()) return "unexpected " + trace[t] + " at " + std::to_string(t) + "; trace:" + all;
-    return "";
 }
 
 // A pixel of the screen at a client point of the window.

@@ -20,6 +20,7 @@
 #include "orvane/exports.h"
 #include "startup/RuntimeMain.h"
 #include "strings/string.h"
+#include "tests/EventRecorder.h"
 #include "tests/TestFiles.h"
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
@@ -28,33 +29,77 @@
 
 namespace {
 
-std::vector<std::string> gEvents;
-std::vector<std::string> gMessages;
-bool gHandleUnhandled = false;
-bool gQuitInsideClose = false;
-bool gQuitInsideUnhandled = false;
-bool gRaiseInsideUnhandled = false;
+// Each test's state, which the handlers below read and write through
+// Current(): a fresh fixture for every test.
+class ApplicationTest : public HandlerFixture<ApplicationTest> {
+public:
+    std::vector<std::string> messages;  // the runtime's messages to the user
+    bool handleUnhandled = false;       // UnhandledException's answer
+    bool quitInsideClose = false;
+    bool quitInsideUnhandled = false;
+    bool raiseInsideUnhandled = false;
+    // Two stand-in windows of the window list (TwoWindows); the first
+    // refuses to close while refuse is set.
+    bool refuse = false;
+    int windows = 0;
+    std::vector<int> deferred;  // the deferred updates that ran, in order
 
-void CaptureMessage(const StringHandle& text) { gMessages.push_back(Bytes(text)); }
+protected:
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        gQuit = false;
+        previousMessageHook_ = SetRuntimeMessageHook(CaptureMessage);
+        liveAtStart_ = RuntimeLiveObjectCount();
+    }
+    void TearDown() override {
+        // The process keeps its application object; each test gives it back.
+        if (gApplicationObject) {
+            ObjectHeader* app = gApplicationObject;
+            gApplicationObject = nullptr;
+            RuntimeUnlockObject(app);
+        }
+        gQuit = false;
+        SetRuntimeMessageHook(previousMessageHook_);
+        EXPECT_EQ(RuntimeLiveObjectCount(), liveAtStart_) << "objects leaked";
+        HandlerFixture::TearDown();
+    }
+    // An application object held by gApplicationObject, as RuntimeRegisterAppObject leaves it.
+    ObjectHeader* Install(ClassRecord* cls) {
+        ObjectHeader* app = RuntimeNewObject(cls);
+        gApplicationObject = app;
+        return app;
+    }
+    RuntimeMessageHook previousMessageHook_ = nullptr;
+    int32_t liveAtStart_ = 0;
 
-void __cdecl OnOpen(ObjectHeader*) { gEvents.push_back("Open"); }
+private:
+    static void CaptureMessage(const StringHandle& text) {
+        if (Current()) Current()->messages.push_back(Bytes(text));
+    }
+};
+
+void Record(const std::string& e) { ApplicationTest::Record(e); }
+// A flag of the running test, false between tests.
+bool Flag(bool ApplicationTest::*flag) { return ApplicationTest::Current() && ApplicationTest::Current()->*flag; }
+
+void __cdecl OnOpen(ObjectHeader*) { Record("Open"); }
 void __cdecl OnOpenRaising(ObjectHeader*) {
-    gEvents.push_back("Open");
+    Record("Open");
     RaiseNilObjectException();
-    gEvents.push_back("after raise");  // the raise returns; the landing happens on the way out
+    Record("after raise");  // the raise returns; the landing happens on the way out
 }
 void __cdecl OnClose(ObjectHeader*) {
-    gEvents.push_back("Close");
-    if (gQuitInsideClose) ApplicationQuit();
+    Record("Close");
+    if (Flag(&ApplicationTest::quitInsideClose)) ApplicationQuit();
 }
-void __cdecl OnNewDocument(ObjectHeader*) { gEvents.push_back("NewDocument"); }
-void __cdecl OnActivate(ObjectHeader*) { gEvents.push_back("Activate"); }
-void __cdecl OnDeactivate(ObjectHeader*) { gEvents.push_back("Deactivate"); }
+void __cdecl OnNewDocument(ObjectHeader*) { Record("NewDocument"); }
+void __cdecl OnActivate(ObjectHeader*) { Record("Activate"); }
+void __cdecl OnDeactivate(ObjectHeader*) { Record("Deactivate"); }
 bool __cdecl OnUnhandled(ObjectHeader*, ObjectHeader* e) {
-    gEvents.push_back("UnhandledException " + std::string(StringText(e->classPtr->name)));
-    if (gQuitInsideUnhandled) ApplicationQuit();
-    if (gRaiseInsideUnhandled) RaiseOutOfBoundsException();
-    return gHandleUnhandled;
+    Record("UnhandledException " + std::string(StringText(e->classPtr->name)));
+    if (Flag(&ApplicationTest::quitInsideUnhandled)) ApplicationQuit();
+    if (Flag(&ApplicationTest::raiseInsideUnhandled)) RaiseOutOfBoundsException();
+    return Flag(&ApplicationTest::handleUnhandled);
 }
 
 enum { kOpen, kClose, kEnableMenuItems, kNewDocument, kOpenDocument, kAppleEvent, kActivate, kDeactivate,
@@ -86,37 +131,6 @@ ClassRecord* AppClassWithOpen(void* open) {
     c->events[kOpen].function = open;
     return c;
 }
-
-class ApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gEvents.clear();
-        gMessages.clear();
-        gHandleUnhandled = gQuitInsideClose = gQuitInsideUnhandled = gRaiseInsideUnhandled = false;
-        gQuit = false;
-        previousMessageHook_ = SetRuntimeMessageHook(CaptureMessage);
-        liveAtStart_ = RuntimeLiveObjectCount();
-    }
-    void TearDown() override {
-        // The process keeps its application object; each test gives it back.
-        if (gApplicationObject) {
-            ObjectHeader* app = gApplicationObject;
-            gApplicationObject = nullptr;
-            RuntimeUnlockObject(app);
-        }
-        gQuit = false;
-        SetRuntimeMessageHook(previousMessageHook_);
-        EXPECT_EQ(RuntimeLiveObjectCount(), liveAtStart_) << "objects leaked";
-    }
-    // An application object held by gApplicationObject, as RuntimeRegisterAppObject leaves it.
-    ObjectHeader* Install(ClassRecord* cls) {
-        ObjectHeader* app = RuntimeNewObject(cls);
-        gApplicationObject = app;
-        return app;
-    }
-    RuntimeMessageHook previousMessageHook_ = nullptr;
-    int32_t liveAtStart_ = 0;
-};
 
 const char kNotHandled[] = "An exception of class NilObjectException was not handled.\r\nThe application must shut down.";
 
@@ -195,8 +209,8 @@ TEST_F(ApplicationTest, RegisterLocksTheObjectRaisesOpenAndWithoutOpenDocumentNe
     EXPECT_EQ(gApplicationObject, app);
     EXPECT_EQ(app->refCount, 2);
     RuntimeUnlockObject(app);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Open", "NewDocument"}));
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"Open", "NewDocument"}));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ApplicationTest, RegisterWithoutObjectMakesAnApplication) {
@@ -215,9 +229,9 @@ TEST_F(ApplicationTest, AnExceptionInOpenIsReportedLikeOneInTheLoop) {
     ObjectHeader* app = RuntimeNewObject(AppClassWithOpen(reinterpret_cast<void*>(&OnOpenRaising)));
     RuntimeRegisterAppObject(app);
     RuntimeUnlockObject(app);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Open", "after raise", "UnhandledException NilObjectException",
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"Open", "after raise", "UnhandledException NilObjectException",
                                                  "NewDocument"}));
-    EXPECT_EQ(gMessages, std::vector<std::string>{kNotHandled});
+    EXPECT_EQ(messages, std::vector<std::string>{kNotHandled});
     EXPECT_TRUE(gQuit);
 }
 
@@ -242,51 +256,49 @@ TEST_F(ApplicationTest, AnExceptionInTheLoopReachesTheSameMessage) {
     gMDIMode = false;
     UnregisterPeriodicTask(&task);
     EXPECT_EQ(task.fired, 1);
-    EXPECT_EQ(gEvents, std::vector<std::string>{"UnhandledException NilObjectException"});
-    EXPECT_EQ(gMessages, std::vector<std::string>{kNotHandled});
+    EXPECT_EQ(events.All(), std::vector<std::string>{"UnhandledException NilObjectException"});
+    EXPECT_EQ(messages, std::vector<std::string>{kNotHandled});
     EXPECT_TRUE(gQuit);
 }
 
 TEST_F(ApplicationTest, AHandledExceptionLeavesTheApplicationRunning) {
     Install(AppClass());
-    gHandleUnhandled = true;
+    handleUnhandled = true;
     RaisingTask task;
     RegisterPeriodicTask(&task, 0);
     RuntimeProtectedCall([](void*) { RunPeriodicPass(); });
     UnregisterPeriodicTask(&task);
-    EXPECT_EQ(gEvents, std::vector<std::string>{"UnhandledException NilObjectException"});
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(events.All(), std::vector<std::string>{"UnhandledException NilObjectException"});
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(gQuit);
 }
 
 TEST_F(ApplicationTest, QuitRaisesCloseOnceAndEndsThroughEndException) {
     Install(AppClass());
-    gQuitInsideClose = true;  // a second request from inside Close does nothing
+    quitInsideClose = true;  // a second request from inside Close does nothing
     RuntimeProtectedCall([](void*) {
         ApplicationQuit();
-        gEvents.push_back("after quit");
+        Record("after quit");
     });
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Close", "after quit"}));
-    EXPECT_TRUE(gMessages.empty());  // EndException is neither reported nor passed on
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"Close", "after quit"}));
+    EXPECT_TRUE(messages.empty());  // EndException is neither reported nor passed on
     EXPECT_TRUE(gQuit);
     uint8_t quitting = 1;
     std::memcpy(&quitting, reinterpret_cast<uint8_t*>(gApplicationObject) + kAppQuittingAt, 1);
     EXPECT_EQ(quitting, 0);
 }
 
-// Two stand-in windows; the first refuses to close while gRefuse is set.
-bool gRefuse = false;
-int gWindows = 0;
+// Two stand-in windows; the first refuses to close while refuse is set.
 WindowListCalls TwoWindows() {
-    gWindows = 2;
-    return WindowListCalls{[] { return gWindows; },
+    ApplicationTest::Current()->windows = 2;
+    return WindowListCalls{[] { return ApplicationTest::Current() ? ApplicationTest::Current()->windows : 0; },
                              [] {
-                                 gEvents.push_back("windows closed");
-                                 gWindows = 0;
+                                 Record("windows closed");
+                                 if (ApplicationTest::Current()) ApplicationTest::Current()->windows = 0;
                              },
                              [] {
-                                 gEvents.push_back("CancelClose");
-                                 return gRefuse;
+                                 Record("CancelClose");
+                                 return Flag(&ApplicationTest::refuse);
                              },
                              nullptr, nullptr};
 }
@@ -294,23 +306,23 @@ WindowListCalls TwoWindows() {
 TEST_F(ApplicationTest, AWindowThatRefusesToCloseRefusesTheQuit) {
     Install(AppClass());
     WindowListCalls previous = SetRuntimeWindowList(TwoWindows());
-    gRefuse = true;
+    refuse = true;
     RuntimeProtectedCall([](void*) {
         ApplicationQuit();
-        gEvents.push_back("after quit");
+        Record("after quit");
     });
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"CancelClose", "after quit"}));
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"CancelClose", "after quit"}));
     EXPECT_FALSE(gQuit);
-    EXPECT_EQ(gWindows, 2);
+    EXPECT_EQ(windows, 2);
 
     // Asked again without the refusal: windows first, then Close, then the end.
-    gEvents.clear();
-    gRefuse = false;
+    events.Clear();
+    refuse = false;
     RuntimeProtectedCall([](void*) {
         ApplicationQuit();
-        gEvents.push_back("after quit");
+        Record("after quit");
     });
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"CancelClose", "windows closed", "Close", "after quit"}));
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"CancelClose", "windows closed", "Close", "after quit"}));
     EXPECT_TRUE(gQuit);
     SetRuntimeWindowList(previous);
 }
@@ -318,21 +330,21 @@ TEST_F(ApplicationTest, AWindowThatRefusesToCloseRefusesTheQuit) {
 TEST_F(ApplicationTest, AnEndExceptionReachingTheLoopClosesEveryWindowSilently) {
     WindowListCalls previous = SetRuntimeWindowList(TwoWindows());
     RuntimeProtectedCall([](void*) { RaiseNewException(ClassOfDefinition(EndExceptionDefinition())); });
-    EXPECT_EQ(gEvents, std::vector<std::string>{"windows closed"});
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(events.All(), std::vector<std::string>{"windows closed"});
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(gQuit);
     SetRuntimeWindowList(previous);
 }
 
 TEST_F(ApplicationTest, QuitFromInsideUnhandledExceptionRaisesNoEndException) {
     Install(AppClass());
-    gQuitInsideUnhandled = true;
+    quitInsideUnhandled = true;
     RaisingTask task;
     RegisterPeriodicTask(&task, 0);
     RuntimeProtectedCall([](void*) { RunPeriodicPass(); });
     UnregisterPeriodicTask(&task);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"UnhandledException NilObjectException", "Close"}));
-    EXPECT_TRUE(gMessages.empty());  // the quit flag was set: no message
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"UnhandledException NilObjectException", "Close"}));
+    EXPECT_TRUE(messages.empty());  // the quit flag was set: no message
     EXPECT_TRUE(gQuit);
 }
 
@@ -341,15 +353,15 @@ TEST_F(ApplicationTest, QuitFromInsideUnhandledExceptionRaisesNoEndException) {
 TEST_F(ApplicationTest, AnExceptionInsideUnhandledExceptionIsReportedOnce) {
     Install(AppClass());
     ExceptionHook previous = SetUnhandledExceptionHook(HandleLoopException);
-    gRaiseInsideUnhandled = true;
-    gHandleUnhandled = true;
+    raiseInsideUnhandled = true;
+    handleUnhandled = true;
     RaisingTask task;
     RegisterPeriodicTask(&task, 0);
     RuntimeProtectedCall([](void*) { RunPeriodicPass(); });
     UnregisterPeriodicTask(&task);
     SetUnhandledExceptionHook(previous);
-    EXPECT_EQ(gEvents, std::vector<std::string>{"UnhandledException NilObjectException"});
-    EXPECT_EQ(gMessages, std::vector<std::string>{
+    EXPECT_EQ(events.All(), std::vector<std::string>{"UnhandledException NilObjectException"});
+    EXPECT_EQ(messages, std::vector<std::string>{
         "An exception of class OutOfBoundsException was not handled.\r\nThe application must shut down."});
     EXPECT_TRUE(gQuit);
 }
@@ -361,7 +373,7 @@ TEST_F(ApplicationTest, ActivationIsRaisedOncePerChange) {
     NotifyApplicationActivation(false, true);  // a closing window does not deactivate
     NotifyApplicationActivation(false, false);
     NotifyApplicationActivation(false, false);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Activate", "Deactivate"}));
+    EXPECT_EQ(events.All(), (std::vector<std::string>{"Activate", "Deactivate"}));
 }
 
 TEST_F(ApplicationTest, MenuHandlersAreHeldUntilTheApplicationDies) {
@@ -424,19 +436,20 @@ TEST_F(ApplicationTest, PeriodicTasksFireByPeriodAndBackgroundCallsOncePerTick) 
     EXPECT_EQ(PeriodicTaskCount(), count - 1);
 }
 
-std::vector<int> gDeferred;
-
 TEST_F(ApplicationTest, DeferredUpdatesRunLastAddedFirstAndWmQuitEndsTheLoop) {
     ObjectHeader* a = CreateInstance(ApplicationDefinition());
     ObjectHeader* b = CreateInstance(ApplicationDefinition());
-    gDeferred.clear();
-    AddDeferredUpdate(a, [](ObjectHeader*) { gDeferred.push_back(1); });
-    AddDeferredUpdate(b, [](ObjectHeader*) { gDeferred.push_back(2); });
+    AddDeferredUpdate(a, [](ObjectHeader*) {
+        if (ApplicationTest* t = ApplicationTest::Current()) t->deferred.push_back(1);
+    });
+    AddDeferredUpdate(b, [](ObjectHeader*) {
+        if (ApplicationTest* t = ApplicationTest::Current()) t->deferred.push_back(2);
+    });
     RuntimeUnlockObject(a);  // the list keeps them alive
     RuntimeUnlockObject(b);
     PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
     RunMainLoopIteration();
-    EXPECT_EQ(gDeferred, (std::vector<int>{2, 1}));
+    EXPECT_EQ(deferred, (std::vector<int>{2, 1}));
     gQuit = false;
     PostQuitMessage(0);
     RunMainLoopIteration();

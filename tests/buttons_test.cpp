@@ -22,6 +22,7 @@
 #include "startup/ProcessState.h"
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
+#include "tests/EventRecorder.h"
 #include "tests/TestSupport.h"
 #include "tests/RealInput.h"
 #include "tests/ModuleWindows.h"
@@ -42,8 +43,6 @@
 
 namespace {
 
-std::vector<std::string> gEvents;
-void Record(const std::string& e) { gEvents.push_back(e); }
 std::string NameOf(ObjectHeader* o) { return StringText(o->classPtr->name); }
 std::string Point(int x, int y) { return " " + std::to_string(x) + "," + std::to_string(y); }
 
@@ -74,15 +73,62 @@ struct Plan {
     bool multiLine = false;
     bool mouseDown = false;  // MouseDown's result
 };
-std::map<std::string, Plan> gSetups;
-std::vector<std::string> gCreate;
-// A check box's Action handler assigns this value (once) when set.
-std::map<std::string, int> gAssignInAction;
-// The control whose Action handler closes its window.
-std::string gCloseInAction;
+
+ClassRecord* TestWindowClass();
+
+// Each test's state, which the handlers below read and write through
+// Current(): a fresh fixture for every test.
+class ButtonsTest : public HandlerFixture<ButtonsTest> {
+public:
+    std::map<std::string, Plan> setups;
+    std::vector<std::string> toCreate;  // the control classes CreateControls makes, in order
+    // A check box's Action handler assigns this value (once) when set.
+    std::map<std::string, int> assignInAction;
+    // The control whose Action handler closes its window.
+    std::string closeInAction;
+
+protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        gQuit = false;
+    }
+    void TearDown() override {
+        CloseEveryRuntimeWindow();
+        RunIterations(3);
+        gQuit = false;
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+        HandlerFixture::TearDown();
+    }
+    // Opens a window with the controls, shown, in front and painted.
+    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, Plan>>& controls) {
+        for (const auto& c : controls) {
+            setups[c.first] = c.second;
+            toCreate.push_back(c.first);
+        }
+        ObjectHandle w = OpenModuleWindow(TestWindowClass(), true);
+        events.Clear();
+        return w;
+    }
+    static std::string ScreenAt(const ObjectHandle& w, int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(Handle(w), &p);
+        return std::to_string(p.x) + " " + std::to_string(p.y);
+    }
+    static std::string Click(const ObjectHandle& w, int x, int y) {
+        return "mousemove " + ScreenAt(w, x, y) + " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2";
+    }
+};
+
+void Record(const std::string& e) { ButtonsTest::Record(e); }
 
 void __cdecl ControlLayout(ObjectHeader* c) {
-    const Plan& s = gSetups[NameOf(c)];
+    ButtonsTest* t = ButtonsTest::Current();
+    if (!t) return;
+    const Plan& s = t->setups[NameOf(c)];
     Packed p;
     p.Int(kLeft, s.left).Int(kTop, s.top).Int(kWidth, s.width).Int(kHeight, s.height).Bool(kVisible, true)
         .Bool(kEnabled, s.enabled);
@@ -104,16 +150,18 @@ void __cdecl ControlSetWindow(ObjectHeader*, ObjectHeader*) {}
 int32_t __cdecl ControlIndex(ObjectHeader*) { return -1; }
 
 void __cdecl OnAction(ObjectHeader* c) {
-    if (gSetups[NameOf(c)].kind == Kind::kBox) {
+    ButtonsTest* t = ButtonsTest::Current();
+    if (!t) return;
+    if (t->setups[NameOf(c)].kind == Kind::kBox) {
         Record(NameOf(c) + ".Action " + std::to_string(checkBoxValueGetter(c, 0)));
-        if (gCloseInAction == NameOf(c)) {
+        if (t->closeInAction == NameOf(c)) {
             ObjectHandle window = ObjectHandle::Adopt(controlWindowGetter(c, 0));
             RuntimeCloseWindow(window.Get());
         }
-        auto assign = gAssignInAction.find(NameOf(c));
-        if (assign != gAssignInAction.end()) {
+        auto assign = t->assignInAction.find(NameOf(c));
+        if (assign != t->assignInAction.end()) {
             int value = assign->second;
-            gAssignInAction.erase(assign);
+            t->assignInAction.erase(assign);
             checkBoxValueSetter(c, 0, value);
         }
         return;
@@ -121,8 +169,10 @@ void __cdecl OnAction(ObjectHeader* c) {
     Record(NameOf(c) + ".Action");
 }
 bool __cdecl OnMouseDown(ObjectHeader* c, int32_t x, int32_t y) {
+    ButtonsTest* t = ButtonsTest::Current();
+    if (!t) return false;
     Record(NameOf(c) + ".MouseDown" + Point(x, y));
-    return gSetups[NameOf(c)].mouseDown;
+    return t->setups[NameOf(c)].mouseDown;
 }
 bool __cdecl OnMouseUp(ObjectHeader* c, int32_t x, int32_t y) {
     Record(NameOf(c) + ".MouseUp" + Point(x, y));
@@ -179,8 +229,10 @@ void __cdecl WinLayout(ObjectHeader* w) {
         .SetOn(w);
 }
 void __cdecl WinCreateControls(ObjectHeader* w) {
-    for (const std::string& name : gCreate) {
-        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, ControlClass(name, gSetups[name].kind)));
+    ButtonsTest* t = ButtonsTest::Current();
+    if (!t) return;
+    for (const std::string& name : t->toCreate) {
+        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, ControlClass(name, t->setups[name].kind)));
         WindowAddControl(w, c.Get());
     }
 }
@@ -320,48 +372,6 @@ private:
 std::string Rgb(COLORREF c) {
     return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
 }
-
-// ---- The fixture --------------------------------------------------------------------------
-
-class ButtonsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        gEvents.clear();
-        gSetups.clear();
-        gCreate.clear();
-        gAssignInAction.clear();
-        gCloseInAction.clear();
-        gQuit = false;
-    }
-    void TearDown() override {
-        CloseEveryRuntimeWindow();
-        RunIterations(3);
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-    }
-    // Opens a window with the controls, shown, in front and painted.
-    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, Plan>>& controls) {
-        for (const auto& c : controls) {
-            gSetups[c.first] = c.second;
-            gCreate.push_back(c.first);
-        }
-        ObjectHandle w = OpenModuleWindow(TestWindowClass(), true);
-        gEvents.clear();
-        return w;
-    }
-    static std::string ScreenAt(const ObjectHandle& w, int x, int y) {
-        POINT p = {x, y};
-        ClientToScreen(Handle(w), &p);
-        return std::to_string(p.x) + " " + std::to_string(p.y);
-    }
-    static std::string Click(const ObjectHandle& w, int x, int y) {
-        return "mousemove " + ScreenAt(w, x, y) + " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2";
-    }
-};
 
 Plan Button(int left, int top, const std::string& caption) {
     Plan s;
@@ -527,7 +537,7 @@ TEST_F(ButtonsTest, ACaptionRegistersItsMnemonicWhileThePaneExistsAndAgainWhenIt
     EXPECT_TRUE(RunAccelerator("Alt+Q"));
     EXPECT_TRUE(RunAccelerator("Alt+N"));
     EXPECT_FALSE(RunAccelerator("Alt+C"));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Quit.GotFocus", false}, {"Quit.Action", false}, {"Label.AcceleratorKey", false}}),
+    EXPECT_EQ(events.Compare({{"Quit.GotFocus", false}, {"Quit.Action", false}, {"Label.AcceleratorKey", false}}),
               "");
     // The button's text shows one ampersand and underlines Q.
     wchar_t text[64] = {};
@@ -535,7 +545,7 @@ TEST_F(ButtonsTest, ACaptionRegistersItsMnemonicWhileThePaneExistsAndAgainWhenIt
     EXPECT_EQ(Narrow(text), "Save && &Quit");
 
     // A new caption replaces the entry.
-    gEvents.clear();
+    events.Clear();
     StringHandle caption("E&xit");
     pushButtonCaptionSetter(ControlNamed(w, "Quit"), 0, caption.Get());
     EXPECT_EQ(AcceleratorCount(), before + 2);
@@ -545,10 +555,10 @@ TEST_F(ButtonsTest, ACaptionRegistersItsMnemonicWhileThePaneExistsAndAgainWhenIt
     staticCaptionSetter(ControlNamed(w, "Label"), 0, label.Get());
     EXPECT_FALSE(RunAccelerator("Alt+N"));
     EXPECT_TRUE(RunAccelerator("Alt+L"));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Quit.Action", false}, {"Label.AcceleratorKey", false}}), "");
+    EXPECT_EQ(events.Compare({{"Quit.Action", false}, {"Label.AcceleratorKey", false}}), "");
 
     // A disabled or hidden control does not take its key; it passes on.
-    gEvents.clear();
+    events.Clear();
     controlEnabledSetter(ControlNamed(w, "Quit"), 0, 0);
     controlEnabledSetter(ControlNamed(w, "Label"), 0, 0);
     EXPECT_FALSE(RunAccelerator("Alt+X"));
@@ -556,7 +566,7 @@ TEST_F(ButtonsTest, ACaptionRegistersItsMnemonicWhileThePaneExistsAndAgainWhenIt
     controlEnabledSetter(ControlNamed(w, "Quit"), 0, 1);
     ControlVisibleSetter(ControlNamed(w, "Quit"), 0, 0);
     EXPECT_FALSE(RunAccelerator("Alt+X"));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Quit.LostFocus", false}}), "") << "hidden, it lost the focus; nothing else";
+    EXPECT_EQ(events.Compare({{"Quit.LostFocus", false}}), "") << "hidden, it lost the focus; nothing else";
 
     // Closed, the controls leave no entry behind.
     RuntimeCloseWindow(w.Get());
@@ -569,16 +579,16 @@ TEST_F(ButtonsTest, AltAndTheMnemonicPressTheButtonWithRealKeys) {
     ObjectHandle w = OpenWindow({{"Other", Button(10, 10, "&Other")}, {"Quit", Button(10, 50, "Save && &Quit")},
                                  {"Tick", Box(10, 90, "&Tick")}});
     PressKeys({VK_MENU, 'Q'});
-    ASSERT_TRUE(RunUntil([] { return std::count(gEvents.begin(), gEvents.end(), "Quit.Action") > 0; }))
-        << CompareEvents(gEvents, {});
-    EXPECT_EQ(CompareEvents(gEvents, {{"Quit.GotFocus", false}, {"Quit.Action", false}}), "");
+    ASSERT_TRUE(events.WaitFor("Quit.Action"))
+        << events.Text();
+    EXPECT_EQ(events.Compare({{"Quit.GotFocus", false}, {"Quit.Action", false}}), "");
     EXPECT_EQ(FocusPane(), AsControl(ControlNamed(w, "Quit"))->pane);
     // A check box's mnemonic toggles it.
-    gEvents.clear();
+    events.Clear();
     PressKeys({VK_MENU, 'T'});
-    ASSERT_TRUE(RunUntil([] { return !gEvents.empty() && gEvents.back() == "Tick.Action 1"; }))
-        << CompareEvents(gEvents, {});
-    EXPECT_EQ(CompareEvents(gEvents, {{"Quit.LostFocus", false}, {"Tick.GotFocus", false}, {"Tick.Action 1", false}}),
+    ASSERT_TRUE(events.WaitForLast("Tick.Action 1"))
+        << events.Text();
+    EXPECT_EQ(events.Compare({{"Quit.LostFocus", false}, {"Tick.GotFocus", false}, {"Tick.Action 1", false}}),
               "");
     EXPECT_EQ(SendMessageW(PaneHandle(ControlNamed(w, "Tick")), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
@@ -593,25 +603,25 @@ TEST_F(ButtonsTest, PushTellsTheReceiversNewestFirstThenRaisesActionAndDoesNothi
     pbAddActionNotificationReceiver(go, second.Get());
     EXPECT_EQ(first.Get()->refCount, 2) << "held while listed";
     pushButtonPush(go);
-    EXPECT_EQ(CompareEvents(gEvents, {{"receiver 2.PerformAction", false},
-                                      {"receiver 1.PerformAction", false},
-                                      {"Go.Action", false}}),
+    EXPECT_EQ(events.Compare({{"receiver 2.PerformAction", false},
+                              {"receiver 1.PerformAction", false},
+                              {"Go.Action", false}}),
               "");
-    gEvents.clear();
+    events.Clear();
     controlEnabledSetter(go, 0, 0);
     pushButtonPush(go);
-    EXPECT_TRUE(gEvents.empty()) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(events.Empty()) << events.Text();
     controlEnabledSetter(go, 0, 1);
     pbRemoveActionNotificationReceiver(go, second.Get());
     EXPECT_EQ(second.Get()->refCount, 1);
     pushButtonPush(go);
-    EXPECT_EQ(CompareEvents(gEvents, {{"receiver 1.PerformAction", false}, {"Go.Action", false}}), "");
+    EXPECT_EQ(events.Compare({{"receiver 1.PerformAction", false}, {"Go.Action", false}}), "");
     // Before the window makes its pane, Push of an enabled button still acts.
     ObjectHandle loose = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("Loose", Kind::kButton)));
-    gSetups["Loose"] = Button(0, 0, "x");
-    gEvents.clear();
+    setups["Loose"] = Button(0, 0, "x");
+    events.Clear();
     pushButtonPush(loose.Get());
-    EXPECT_EQ(CompareEvents(gEvents, {{"Loose.Action", false}}), "");
+    EXPECT_EQ(events.Compare({{"Loose.Action", false}}), "");
 }
 
 TEST_F(ButtonsTest, AClickOnAPushButtonRaisesActionUnlessMouseDownTakesIt) {
@@ -619,13 +629,13 @@ TEST_F(ButtonsTest, AClickOnAPushButtonRaisesActionUnlessMouseDownTakesIt) {
     takes.mouseDown = true;
     ObjectHandle w = OpenWindow({{"Plain", Button(10, 10, "Plain")}, {"Takes", takes}});
     Xdotool(Click(w, 30, 20));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Plain.MouseDown 20,10", false},
-                                      {"Plain.GotFocus", false},
-                                      {"Plain.Action", false}}),
+    EXPECT_EQ(events.Compare({{"Plain.MouseDown 20,10", false},
+                              {"Plain.GotFocus", false},
+                              {"Plain.Action", false}}),
               "");
-    gEvents.clear();
+    events.Clear();
     Xdotool(Click(w, 150, 20));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Takes.MouseDown 30,10", false}, {"Takes.MouseUp 30,10", false}}), "");
+    EXPECT_EQ(events.Compare({{"Takes.MouseDown 30,10", false}, {"Takes.MouseUp 30,10", false}}), "");
     // The native button never saw the press: it is not left pushed.
     EXPECT_EQ(SendMessageW(PaneHandle(ControlNamed(w, "Takes")), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
 }
@@ -652,17 +662,14 @@ TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
         {"Other", VK_RETURN, {{"Other.GotFocus", false}, {"Other.Action", false}}},
     };
     for (const Case& c : cases) {
-        gEvents.clear();
+        events.Clear();
         if (c.focus) RuntimeSetFocus(ControlNamed(w, c.focus));
         PressKeys({c.key});
-        RunUntil([] {
-            for (const std::string& e : gEvents)
-                if (e.find(".Action") != std::string::npos) return true;
-            return false;
+        RunUntil([this] {
+            return !events.Where([](const std::string& e) { return e.find(".Action") != std::string::npos; }).empty();
         });
-        std::vector<std::string> seen;
-        for (const std::string& e : gEvents)
-            if (e.find("KeyDown") == std::string::npos) seen.push_back(e);
+        const std::vector<std::string> seen =
+            events.Where([](const std::string& e) { return e.find("KeyDown") == std::string::npos; });
         std::vector<ExpectedEvent> expected;
         for (const ExpectedEvent& e : c.expected)
             if (std::string(e.name).find("KeyDown") == std::string::npos) expected.push_back(e);
@@ -676,10 +683,10 @@ TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Other")), GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(w, "Ok")), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
     // With the focus on a check box, Enter presses the default button.
-    gEvents.clear();
+    events.Clear();
     PressKeys({VK_RETURN});
-    RunUntil([] { return std::count(gEvents.begin(), gEvents.end(), "Ok.Action") > 0; });
-    EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "Ok.Action"), 1) << CompareEvents(gEvents, {});
+    events.WaitFor("Ok.Action");
+    EXPECT_EQ(events.Count("Ok.Action"), 1u) << events.Text();
     EXPECT_EQ(checkBoxValueGetter(ControlNamed(w, "Tick"), 0), 0) << "Enter does not toggle the box";
     RuntimeSetFocus(ControlNamed(w, "Other"));
 
@@ -687,13 +694,13 @@ TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     controlEnabledSetter(ControlNamed(w, "Other"), 0, 0);
     controlEnabledSetter(ControlNamed(w, "Ok"), 0, 0);
     controlEnabledSetter(ControlNamed(w, "Cancel"), 0, 0);
-    gEvents.clear();
+    events.Clear();
     PressKeys({VK_RETURN});
     PressKeys({VK_ESCAPE});
     RunIterations(10);
-    for (const std::string& e : gEvents) EXPECT_EQ(e.find(".Action"), std::string::npos) << e;
+    for (const std::string& e : events) EXPECT_EQ(e.find(".Action"), std::string::npos) << e;
     // The keys did arrive.
-    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "KeyDown 27"), gEvents.end()) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(events.Contains("KeyDown 27")) << events.Text();
 }
 
 // ---- Check boxes --------------------------------------------------------------------------
@@ -701,7 +708,7 @@ TEST_F(ButtonsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
 TEST_F(ButtonsTest, ValueRaisesActionOnEveryAssignmentOnceThePaneExistsAndNeverBefore) {
     // Value true given in the layout, before the pane exists: no Action, but created checked.
     ObjectHandle w = OpenWindow({{"Tick", Box(10, 10, "Tick", true)}});
-    EXPECT_TRUE(gEvents.empty()) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(events.Empty()) << events.Text();
     ObjectHeader* tick = ControlNamed(w, "Tick");
     HWND handle = PaneHandle(tick);
     EXPECT_EQ(SendMessageW(handle, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -733,7 +740,7 @@ TEST_F(ButtonsTest, ValueRaisesActionOnEveryAssignmentOnceThePaneExistsAndNeverB
     };
     ClassRecord* cls = tick->classPtr;
     for (const Step& s : steps) {
-        gEvents.clear();
+        events.Clear();
         std::string how = s.how;
         if (how == "setBoolean") {
             checkBoxSetBoolean(tick, s.value);
@@ -742,7 +749,7 @@ TEST_F(ButtonsTest, ValueRaisesActionOnEveryAssignmentOnceThePaneExistsAndNeverB
             reinterpret_cast<void(__cdecl*)(ObjectHeader*, int32_t, int32_t)>(cls->properties[index].setter)(
                 tick, cls->properties[index].parameter, s.value);
         }
-        EXPECT_EQ(CompareEvents(gEvents, s.expected), "") << how << " = " << s.value;
+        EXPECT_EQ(events.Compare(s.expected), "") << how << " = " << s.value;
         EXPECT_EQ(checkBoxGetBoolean(tick), s.value);
         EXPECT_EQ(SendMessageW(handle, BM_GETCHECK, 0, 0), s.value ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -750,25 +757,25 @@ TEST_F(ButtonsTest, ValueRaisesActionOnEveryAssignmentOnceThePaneExistsAndNeverB
     cbaRemoveActionNotificationReceiver(uncheckedPart.Get(), unchecked.Get());
     EXPECT_EQ(unchecked.Get()->refCount, 1);
     checkBoxRemoveDataNotificationReceiver(tick, data.Get());
-    gEvents.clear();
+    events.Clear();
     checkBoxValueSetter(tick, 0, 0);
-    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.Action 0", false}}), "");
+    EXPECT_EQ(events.Compare({{"Tick.Action 0", false}}), "");
 }
 
 TEST_F(ButtonsTest, AValueAssignedInsideActionIsTheOneThatStays) {
     ObjectHandle w = OpenWindow({{"Tick", Box(10, 10, "Tick")}});
     ObjectHeader* tick = ControlNamed(w, "Tick");
-    gAssignInAction["Tick"] = 0;
+    assignInAction["Tick"] = 0;
     checkBoxValueSetter(tick, 0, 1);
     // The inner assignment runs while the routine is busy: it raises nothing more.
-    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.Action 1", false}}), "");
+    EXPECT_EQ(events.Compare({{"Tick.Action 1", false}}), "");
     EXPECT_EQ(checkBoxValueGetter(tick, 0), 0);
     EXPECT_EQ(SendMessageW(PaneHandle(tick), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(AsCheckBox(tick)->busy, 0);
     // And the next assignment raises Action again.
-    gEvents.clear();
+    events.Clear();
     checkBoxValueSetter(tick, 0, 1);
-    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.Action 1", false}}), "");
+    EXPECT_EQ(events.Compare({{"Tick.Action 1", false}}), "");
 }
 
 TEST_F(ButtonsTest, AWindowClosedInsideActionStopsTheChangeRoutine) {
@@ -779,31 +786,31 @@ TEST_F(ButtonsTest, AWindowClosedInsideActionStopsTheChangeRoutine) {
     StringHandle name("getCheckedAction");
     ObjectHandle part = ObjectHandle::Adopt(checkBoxGetBoundPart(tick.Get(), name.Get()));
     cbaAddActionNotificationReceiver(part.Get(), checked.Get());
-    gCloseInAction = "Tick";
+    closeInAction = "Tick";
     checkBoxValueSetter(tick.Get(), 0, 1);
     RunIterations(3);
-    EXPECT_EQ(CompareEvents(gEvents, {{"receiver 1.DataChanged", false}, {"Tick.Action 1", false}}), "")
+    EXPECT_EQ(events.Compare({{"receiver 1.DataChanged", false}, {"Tick.Action 1", false}}), "")
         << "the checked part's receivers are not told once the window closes";
     EXPECT_EQ(AsCheckBox(tick.Get())->busy, 0);
     EXPECT_EQ(AsControl(tick.Get())->pane, nullptr);
     EXPECT_EQ(Handle(w), nullptr);
     // Without its pane the check box only stores the value.
-    gEvents.clear();
+    events.Clear();
     checkBoxValueSetter(tick.Get(), 0, 0);
-    EXPECT_TRUE(gEvents.empty()) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(events.Empty()) << events.Text();
     EXPECT_EQ(checkBoxValueGetter(tick.Get(), 0), 0);
 }
 
 TEST_F(ButtonsTest, AValueAssignedBeforeThePaneExistsRaisesNothing) {
     ObjectHandle loose = ObjectHandle::Adopt(RuntimeNewObject(ControlClass("LooseBox", Kind::kBox)));
-    gSetups["LooseBox"] = Box(0, 0, "x");
+    setups["LooseBox"] = Box(0, 0, "x");
     checkBoxValueSetter(loose.Get(), 0, 1);
     checkBoxSetBoolean(loose.Get(), 1);
-    EXPECT_TRUE(gEvents.empty()) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(events.Empty()) << events.Text();
     EXPECT_EQ(checkBoxValueGetter(loose.Get(), 0), 1);
     checkBoxSetBoolean(loose.Get(), 0);
     EXPECT_EQ(checkBoxGetBoolean(loose.Get()), 0);
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(events.Empty()) << events.Text();
 }
 
 TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
@@ -811,30 +818,30 @@ TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
     takes.mouseDown = true;
     ObjectHandle w = OpenWindow({{"Tick", Box(10, 10, "Tick")}, {"Takes", takes}});
     Xdotool(Click(w, 20, 22));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.MouseDown 10,12", false},
-                                      {"Tick.GotFocus", false},
-                                      {"Tick.Action 1", false}}),
+    EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false},
+                              {"Tick.GotFocus", false},
+                              {"Tick.Action 1", false}}),
               "");
-    gEvents.clear();
+    events.Clear();
     Xdotool(Click(w, 20, 22));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.MouseDown 10,12", false}, {"Tick.Action 0", false}}), "");
+    EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false}, {"Tick.Action 0", false}}), "");
     // Two quick clicks toggle it twice: the second is no swallowed double click.
-    gEvents.clear();
+    events.Clear();
     Xdotool("mousemove " + ScreenAt(w, 20, 22) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.3");
-    EXPECT_EQ(CompareEvents(gEvents, {{"Tick.MouseDown 10,12", false},
-                                      {"Tick.Action 1", false},
-                                      {"Tick.MouseDown 10,12", false},
-                                      {"Tick.Action 0", false}}),
+    EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false},
+                              {"Tick.Action 1", false},
+                              {"Tick.MouseDown 10,12", false},
+                              {"Tick.Action 0", false}}),
               "");
     // The space bar on the focused box toggles it too.
-    gEvents.clear();
+    events.Clear();
     PressKeys({VK_SPACE});
-    RunUntil([] { return !gEvents.empty() && gEvents.back() == "Tick.Action 1"; });
-    EXPECT_EQ(CompareEvents(gEvents, {{"KeyDown 32", true}, {"Tick.Action 1", false}}), "");
+    events.WaitForLast("Tick.Action 1");
+    EXPECT_EQ(events.Compare({{"KeyDown 32", true}, {"Tick.Action 1", false}}), "");
     // MouseDown returning true keeps the click from the box.
-    gEvents.clear();
+    events.Clear();
     Xdotool(Click(w, 20, 72));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Takes.MouseDown 10,12", false}, {"Takes.MouseUp 10,12", false}}), "");
+    EXPECT_EQ(events.Compare({{"Takes.MouseDown 10,12", false}, {"Takes.MouseUp 10,12", false}}), "");
     EXPECT_EQ(checkBoxValueGetter(ControlNamed(w, "Takes"), 0), 0);
 }
 
@@ -990,12 +997,11 @@ TEST_F(ButtonsTest, AStaticTextFollowsTheMouseOnlyWhenItsMouseDownTakesTheClick)
     takes.mouseDown = true;
     ObjectHandle w = OpenWindow({{"Passes", Static(20, 20, 150, 30, "Passes")}, {"Takes", takes}});
     Xdotool(Click(w, 30, 30));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Passes.MouseDown 10,10", false}}), "");
-    gEvents.clear();
+    EXPECT_EQ(events.Compare({{"Passes.MouseDown 10,10", false}}), "");
+    events.Clear();
     Xdotool(Click(w, 30, 70));
-    std::vector<std::string> withoutDrags;
-    for (const std::string& e : gEvents)
-        if (e != "Takes.MouseDrag 10,10") withoutDrags.push_back(e);
+    const std::vector<std::string> withoutDrags =
+        events.Where([](const std::string& e) { return e != "Takes.MouseDrag 10,10"; });
     EXPECT_EQ(CompareEvents(withoutDrags, {{"Takes.MouseDown 10,10", false}, {"Takes.MouseUp 10,10", false}}), "");
 }
 
@@ -1007,17 +1013,17 @@ TEST_F(ButtonsTest, TabMovesTheFocusThroughTheButtonsAndCheckBoxesThatTakeIt) {
                                  {"Label", Static(10, 70, 100, 20, "Label")},
                                  {"Tick", Box(10, 100, "Tick")}});
     RuntimeSetFocus(ControlNamed(w, "First"));
-    gEvents.clear();
+    events.Clear();
     PressKeys({VK_TAB});
     PressKeys({VK_TAB});
-    RunUntil([] { return std::count(gEvents.begin(), gEvents.end(), "First.GotFocus") > 0; });
+    events.WaitFor("First.GotFocus");
     // The window's KeyDown sees each Tab first (it returns false), then the focus moves.
-    EXPECT_EQ(CompareEvents(gEvents, {{"KeyDown 9", false},
-                                      {"First.LostFocus", false},
-                                      {"Tick.GotFocus", false},
-                                      {"KeyDown 9", false},
-                                      {"Tick.LostFocus", false},
-                                      {"First.GotFocus", false}}),
+    EXPECT_EQ(events.Compare({{"KeyDown 9", false},
+                              {"First.LostFocus", false},
+                              {"Tick.GotFocus", false},
+                              {"KeyDown 9", false},
+                              {"Tick.LostFocus", false},
+                              {"First.GotFocus", false}}),
               "");
     EXPECT_EQ(GetFocus(), PaneHandle(ControlNamed(w, "First")));
 }
@@ -1042,7 +1048,7 @@ TEST_F(ButtonsTest, ANilControlIsReportedAndChangesNothing) {
     staticCaptionSetter(nullptr, 0, text.Get());
     ASSERT_EQ(capture.Reports().size(), 15u);
     for (const CapturedReport& r : capture.Reports()) EXPECT_EQ(r.unit, "runctl");
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(events.Empty()) << events.Text();
 }
 
 TEST_F(ButtonsTest, ButtonsAndCheckBoxesGetTheirFontAndGiveItBackWhenClosed) {

@@ -27,6 +27,7 @@
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
 #include "tests/TestFiles.h"
+#include "tests/EventRecorder.h"
 #include "tests/TestSupport.h"
 #include "ui/DragItem.h"
 #include "ui/MouseDispatch.h"
@@ -51,9 +52,6 @@ extern "C" int32_t windowMouseGetter(ObjectHeader* window, int32_t which);
 
 namespace {
 
-std::vector<std::string> gEvents;
-void Record(const std::string& e) { gEvents.push_back(e); }
-
 // Property indexes of a canvas (Control 0-6, RectControl 7-24, Canvas 25-29).
 enum {
     kIndex = 1, kVisible = 11, kLeft = 12, kTop = 13, kWidth = 14, kHeight = 15, kEnabled = 16,
@@ -69,27 +67,80 @@ struct CanvasSetup {
     bool lockRight = false, lockBottom = false, lockLeft = false, lockTop = false;
     int paintRect[4] = {0, 0, 0, 0};  // filled blue by Paint when its width is not 0
 };
-std::map<std::string, CanvasSetup> gSetups;
-// Instances of one class (a control array): the n-th made is laid out 40
-// pixels right of the (n-1)-th and takes the n-th index of the list.
-std::map<std::string, std::vector<int32_t>> gArrayIndexes;
-std::map<std::string, int> gMade;
-std::map<std::string, size_t> gAsked;
-std::vector<std::string> gCreate;        // the canvas classes CreateControls makes, in order
-std::map<std::string, RECT> gPaintClip;  // the clip box of the last Paint of each canvas
-std::map<std::string, HPALETTE> gPaintPalette;  // the palette its Paint drew with
-std::vector<int> gContextual;            // IsCMMClick in each MouseDown
-bool gWindowMouseDown = false;
-bool gRecordMoves = false;  // enter, exit and move are recorded only when a test asks
+
+CanvasSetup At(int left, int top, int width, int height) {
+    CanvasSetup s;
+    s.left = left, s.top = top, s.width = width, s.height = height;
+    return s;
+}
+
+ClassRecord* TestWindowClass();
+
+// Each test's state, which the handlers below read and write through
+// Current(): a fresh fixture for every test.
+class ControlsTest : public HandlerFixture<ControlsTest> {
+public:
+    std::map<std::string, CanvasSetup> setups;
+    // Instances of one class (a control array): the n-th made is laid out 40
+    // pixels right of the (n-1)-th and takes the n-th index of the list.
+    std::map<std::string, std::vector<int32_t>> arrayIndexes;
+    std::map<std::string, int> made;
+    std::map<std::string, size_t> asked;
+    std::vector<std::string> toCreate;      // the canvas classes CreateControls makes, in order
+    std::map<std::string, RECT> paintClip;  // the clip box of the last Paint of each canvas
+    std::map<std::string, HPALETTE> paintPalette;  // the palette its Paint drew with
+    std::vector<int> contextual;            // IsCMMClick in each MouseDown
+    bool windowTakesMouseDown = false;      // the window's MouseDown result
+    bool recordMoves = false;  // enter, exit and move are recorded only when a test asks
+    bool paintless = false;    // the canvases of the next window have no Paint handler
+    std::vector<std::string> dropRoutine;  // what the drop routine was given
+    std::vector<int> notifiedOrder;        // the receivers' PerformAction, in order
+
+protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        gQuit = false;
+    }
+    void TearDown() override {
+        CloseEveryRuntimeWindow();
+        gQuit = false;
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+        HandlerFixture::TearDown();
+    }
+    // Forgets the canvases planned so far, for the next window.
+    void ForgetCanvases() {
+        setups.clear();
+        arrayIndexes.clear();
+        made.clear();
+        asked.clear();
+        toCreate.clear();
+    }
+    // Opens a window with the canvases, shown and painted.
+    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, CanvasSetup>>& canvases) {
+        for (const auto& c : canvases) {
+            setups[c.first] = c.second;
+            toCreate.push_back(c.first);
+        }
+        return OpenModuleWindow(TestWindowClass());
+    }
+};
+
+void Record(const std::string& e) { ControlsTest::Record(e); }
 
 std::string NameOf(ObjectHeader* o) { return StringText(o->classPtr->name); }
 std::string Point(int x, int y) { return " " + std::to_string(x) + "," + std::to_string(y); }
 
 void __cdecl CanvasLayout(ObjectHeader* c) {
+    ControlsTest* t = ControlsTest::Current();
+    if (!t) return;
     Record(NameOf(c) + ".Layout");
-    const CanvasSetup& s = gSetups[NameOf(c)];
-    int n = gMade[NameOf(c)]++;
-    const std::vector<int32_t>& indexes = gArrayIndexes[NameOf(c)];
+    const CanvasSetup& s = t->setups[NameOf(c)];
+    int n = t->made[NameOf(c)]++;
+    const std::vector<int32_t>& indexes = t->arrayIndexes[NameOf(c)];
     if (size_t(n) < indexes.size()) Packed().Int(kIndex, indexes[size_t(n)]).SetOn(c);
     Packed()
         .Int(kLeft, s.left + 40 * n).Int(kTop, s.top).Int(kWidth, s.width).Int(kHeight, s.height)
@@ -101,40 +152,47 @@ void __cdecl CanvasLayout(ObjectHeader* c) {
 void __cdecl CanvasSetWindow(ObjectHeader*, ObjectHeader*) {}
 // Asked once, when the control is added: the next index of its array.
 int32_t __cdecl CanvasIndex(ObjectHeader* c) {
-    const std::vector<int32_t>& indexes = gArrayIndexes[NameOf(c)];
-    size_t n = gAsked[NameOf(c)]++;
+    ControlsTest* t = ControlsTest::Current();
+    if (!t) return -1;
+    const std::vector<int32_t>& indexes = t->arrayIndexes[NameOf(c)];
+    size_t n = t->asked[NameOf(c)]++;
     return n < indexes.size() ? indexes[n] : -1;
 }
 void __cdecl CanvasOpen(ObjectHeader* c) { Record(NameOf(c) + ".Open"); }
 void __cdecl CanvasClose(ObjectHeader* c) { Record(NameOf(c) + ".Close"); }
 void __cdecl CanvasPaint(ObjectHeader* c, ObjectHeader* g) {
+    ControlsTest* t = ControlsTest::Current();
+    if (!t) return;
     Record(NameOf(c) + ".Paint");
     HDC dc = DrawingContextMakeCurrent(GraphicsDrawingContext(g));
     RECT box = {0, 0, 0, 0};
     GetClipBox(dc, &box);
-    gPaintClip[NameOf(c)] = box;
-    gPaintPalette[NameOf(c)] = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
-    const int* r = gSetups[NameOf(c)].paintRect;
+    t->paintClip[NameOf(c)] = box;
+    t->paintPalette[NameOf(c)] = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
+    const int* r = t->setups[NameOf(c)].paintRect;
     if (r[2]) {
         graphicsForeColorSetter(g, 0, 0x0000FF);
         RuntimeGraphicsFillRect(g, r[0], r[1], r[2], r[3]);
     }
 }
 bool __cdecl CanvasMouseDown(ObjectHeader* c, int32_t x, int32_t y) {
+    ControlsTest* t = ControlsTest::Current();
+    if (!t) return false;
     Record(NameOf(c) + ".MouseDown" + Point(x, y));
-    gContextual.push_back(IsCMMClick());
-    return gSetups[NameOf(c)].mouseDown;
+    t->contextual.push_back(IsCMMClick());
+    return t->setups[NameOf(c)].mouseDown;
 }
 void __cdecl CanvasMouseDrag(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseDrag" + Point(x, y)); }
 void __cdecl CanvasMouseUp(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseUp" + Point(x, y)); }
+bool RecordingMoves() { return ControlsTest::Current() && ControlsTest::Current()->recordMoves; }
 void __cdecl CanvasMouseEnter(ObjectHeader* c) {
-    if (gRecordMoves) Record(NameOf(c) + ".MouseEnter");
+    if (RecordingMoves()) Record(NameOf(c) + ".MouseEnter");
 }
 void __cdecl CanvasMouseExit(ObjectHeader* c) {
-    if (gRecordMoves) Record(NameOf(c) + ".MouseExit");
+    if (RecordingMoves()) Record(NameOf(c) + ".MouseExit");
 }
 void __cdecl CanvasMouseMove(ObjectHeader* c, int32_t x, int32_t y) {
-    if (gRecordMoves) Record(NameOf(c) + ".MouseMove" + Point(x, y));
+    if (RecordingMoves()) Record(NameOf(c) + ".MouseMove" + Point(x, y));
 }
 void __cdecl CanvasGotFocus(ObjectHeader* c) { Record(NameOf(c) + ".GotFocus"); }
 void __cdecl CanvasLostFocus(ObjectHeader* c) { Record(NameOf(c) + ".LostFocus"); }
@@ -192,16 +250,17 @@ ClassRecord* CanvasClass(const std::string& name, bool paints = true) {
 // ---- The window ---------------------------------------------------------------------------
 
 enum { kWinVisible = 0, kWinLeft = 1, kWinTop = 2, kWinWidth = 3, kWinHeight = 4, kWinPlacement = 5 };
-bool gPaintless = false;  // the canvases of the next window have no Paint handler
 
 void __cdecl WinLayout(ObjectHeader* w) {
     Record("Layout");
     Packed().Bool(kWinVisible, true).Int(kWinLeft, 300).Int(kWinTop, 200).Int(kWinWidth, 400).Int(kWinHeight, 300).SetOn(w);
 }
 void __cdecl WinCreateControls(ObjectHeader* w) {
+    ControlsTest* t = ControlsTest::Current();
+    if (!t) return;
     Record("CreateControls");
-    for (const std::string& name : gCreate) {
-        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, CanvasClass(name, !gPaintless)));
+    for (const std::string& name : t->toCreate) {
+        ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, CanvasClass(name, !t->paintless)));
         WindowAddControl(w, c.Get());
     }
 }
@@ -218,19 +277,21 @@ void __cdecl WinResized(ObjectHeader*) { Record("Resized"); }
 void __cdecl WinMoved(ObjectHeader*) { Record("Moved"); }
 void __cdecl WinPaint(ObjectHeader*, ObjectHeader*) { Record("Paint"); }
 bool __cdecl WinMouseDown(ObjectHeader*, int32_t x, int32_t y) {
+    ControlsTest* t = ControlsTest::Current();
+    if (!t) return false;
     Record("MouseDown" + Point(x, y));
-    gContextual.push_back(IsCMMClick());
-    return gWindowMouseDown;
+    t->contextual.push_back(IsCMMClick());
+    return t->windowTakesMouseDown;
 }
 void __cdecl WinMouseUp(ObjectHeader*, int32_t x, int32_t y) { Record("MouseUp" + Point(x, y)); }
 void __cdecl WinMouseEnter(ObjectHeader*) {
-    if (gRecordMoves) Record("MouseEnter");
+    if (RecordingMoves()) Record("MouseEnter");
 }
 void __cdecl WinMouseExit(ObjectHeader*) {
-    if (gRecordMoves) Record("MouseExit");
+    if (RecordingMoves()) Record("MouseExit");
 }
 void __cdecl WinMouseMove(ObjectHeader*, int32_t x, int32_t y) {
-    if (gRecordMoves) Record("MouseMove" + Point(x, y));
+    if (RecordingMoves()) Record("MouseMove" + Point(x, y));
 }
 
 ClassRecord* TestWindowClass() {
@@ -257,48 +318,6 @@ ClassRecord* TestWindowClass() {
         return w;
     }();
     return c;
-}
-
-class ControlsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        gEvents.clear();
-        gSetups.clear();
-        gArrayIndexes.clear();
-        gMade.clear();
-        gAsked.clear();
-        gCreate.clear();
-        gPaintClip.clear();
-        gPaintPalette.clear();
-        gContextual.clear();
-        gWindowMouseDown = false;
-        gRecordMoves = false;
-        gPaintless = false;
-        gQuit = false;
-    }
-    void TearDown() override {
-        CloseEveryRuntimeWindow();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-    }
-    // Opens a window with the canvases, shown and painted.
-    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, CanvasSetup>>& canvases) {
-        for (const auto& c : canvases) {
-            gSetups[c.first] = c.second;
-            gCreate.push_back(c.first);
-        }
-        return OpenModuleWindow(TestWindowClass());
-    }
-};
-
-CanvasSetup At(int left, int top, int width, int height) {
-    CanvasSetup s;
-    s.left = left, s.top = top, s.width = width, s.height = height;
-    return s;
 }
 
 // ---- Tests --------------------------------------------------------------------------------
@@ -344,31 +363,27 @@ TEST_F(ControlsTest, TheCanvasClassRecordHasTheIndexesCompiledCodeUses) {
 TEST_F(ControlsTest, EventsFromCreationToCloseComeInOrder) {
     CanvasSetup s = At(10, 10, 100, 80);
     ObjectHandle w = OpenWindow({{"Canvas1", s}});
-    ASSERT_TRUE(RunUntil([] {
-        for (const std::string& e : gEvents)
-            if (e == "Canvas1.Paint") return true;
-        return false;
-    }));
+    ASSERT_TRUE(events.WaitFor("Canvas1.Paint")) << events.Text();
     RuntimeCloseWindow(w.Get());
-    EXPECT_EQ(CompareEvents(gEvents, {{"Layout", false},
-                                      {"CreateControls", false},
-                                      {"Canvas1.Layout", false},
-                                      {"SetupBindings", false},
-                                      {"Canvas1.Open", false},
-                                      {"Open", false},
-                                      {"Activate", false},
-                                      {"Resized", true},
-                                      {"Moved", true},
-                                      {"Deactivate", true},
-                                      {"Activate", true},
-                                      {"Paint", true},
-                                      {"Canvas1.Paint", false},
-                                      {"Paint", true},
-                                      {"Canvas1.Paint", true},
-                                      {"CancelClose", false},
-                                      {"Deactivate", true},
-                                      {"Canvas1.Close", false},
-                                      {"Close", false}}),
+    EXPECT_EQ(events.Compare({{"Layout", false},
+                              {"CreateControls", false},
+                              {"Canvas1.Layout", false},
+                              {"SetupBindings", false},
+                              {"Canvas1.Open", false},
+                              {"Open", false},
+                              {"Activate", false},
+                              {"Resized", true},
+                              {"Moved", true},
+                              {"Deactivate", true},
+                              {"Activate", true},
+                              {"Paint", true},
+                              {"Canvas1.Paint", false},
+                              {"Paint", true},
+                              {"Canvas1.Paint", true},
+                              {"CancelClose", false},
+                              {"Deactivate", true},
+                              {"Canvas1.Close", false},
+                              {"Close", false}}),
               "");
     EXPECT_EQ(AsWindow(w.Get())->native, nullptr);
 }
@@ -384,15 +399,11 @@ TEST_F(ControlsTest, TheControlListKeysByClassNameAndIndex) {
         {{{"MixedCase", -1}, {"MIXEDCASE", -1}}, {"MixedCase"}},
     };
     for (const Case& c : cases) {
-        gCreate.clear();
-        gSetups.clear();
-        gArrayIndexes.clear();
-        gMade.clear();
-        gAsked.clear();
+        ForgetCanvases();
         for (const auto& a : c.added) {
-            gSetups[a.first] = At(0, 0, 20, 20);
-            if (a.second >= 0) gArrayIndexes[a.first].push_back(a.second);
-            gCreate.push_back(a.first);
+            setups[a.first] = At(0, 0, 20, 20);
+            if (a.second >= 0) arrayIndexes[a.first].push_back(a.second);
+            toCreate.push_back(a.first);
         }
         ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(TestWindowClass()));
         std::vector<std::string> keys;
@@ -406,13 +417,10 @@ TEST_F(ControlsTest, TheControlListKeysByClassNameAndIndex) {
         RuntimeCloseWindow(w.Get());
     }
     // Looking up: by name, by name and index, and a miss.
-    gCreate = {"Arr"};
-    gSetups.clear();
-    gArrayIndexes.clear();
-    gMade.clear();
-    gAsked.clear();
-    gSetups["Arr"] = At(0, 0, 10, 10);
-    gArrayIndexes["Arr"] = {0};
+    ForgetCanvases();
+    toCreate = {"Arr"};
+    setups["Arr"] = At(0, 0, 10, 10);
+    arrayIndexes["Arr"] = {0};
     ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(TestWindowClass()));
     StringHandle arr("arr");
     ObjectHandle byIndex = ObjectHandle::Adopt(RuntimeControlArrayItemReference(w.Get(), arr.Get(), 0));
@@ -494,9 +502,9 @@ TEST_F(ControlsTest, HidingAContainerHidesWhatIsInsideAndShowingRestoresEachOwnS
 
 TEST_F(ControlsTest, ClosingAControlClosesItsPaneAndClosesTheGapInItsArray) {
     // Three members of one array: one class, indexes 0-2, side by side.
-    gArrayIndexes["Item"] = {0, 1, 2};
-    gSetups["Item"] = At(10, 10, 30, 30);
-    gCreate = {"Item", "Item", "Item"};
+    arrayIndexes["Item"] = {0, 1, 2};
+    setups["Item"] = At(10, 10, 30, 30);
+    toCreate = {"Item", "Item", "Item"};
     ObjectHandle w = OpenWindow({});
     StringHandle item("Item");
     ObjectHandle second = ObjectHandle::Adopt(RuntimeControlArrayItemReference(w.Get(), item.Get(), 1));
@@ -505,9 +513,9 @@ TEST_F(ControlsTest, ClosingAControlClosesItsPaneAndClosesTheGapInItsArray) {
     ASSERT_NE(third.Get(), nullptr);
     ASSERT_EQ(AsControl(third.Get())->index, 2);
     HWND pane = PaneHandle(second.Get());
-    gEvents.clear();
+    events.Clear();
     ControlClose(second.Get());
-    EXPECT_EQ(CompareEvents(gEvents, {{"Item.Close", false}}), "");
+    EXPECT_EQ(events.Compare({{"Item.Close", false}}), "");
     EXPECT_FALSE(IsWindow(pane));
     EXPECT_EQ(AsControl(second.Get())->pane, nullptr);
     EXPECT_EQ(windowControlCountGetter(w.Get(), 0), 2);
@@ -547,11 +555,11 @@ TEST_F(ControlsTest, TheCanvasGraphicsIsCachedAndEachReadAddsAReference) {
 }
 
 TEST_F(ControlsTest, ACanvasWithoutPaintIsTransparent) {
-    gPaintless = true;
+    paintless = true;
     ObjectHandle w = OpenWindow({{"Clear", At(10, 10, 50, 50)}});
     EXPECT_NE(GetWindowLongW(PaneHandle(ControlNamed(w, "Clear")), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
     RuntimeCloseWindow(w.Get());
-    gPaintless = false;
+    paintless = false;
     ObjectHandle v = OpenWindow({{"Opaque", At(10, 10, 50, 50)}});
     EXPECT_EQ(GetWindowLongW(PaneHandle(ControlNamed(v, "Opaque")), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
     wchar_t cls[32] = {};
@@ -563,8 +571,8 @@ TEST_F(ControlsTest, ACanvasWithoutPaintIsTransparent) {
 // window does (on a display of 256 colours the drawing keeps its colours).
 TEST_F(ControlsTest, ACanvasPaintsWithTheRuntimePalette) {
     ObjectHandle w = OpenWindow({{"Colours", At(10, 10, 60, 40)}});
-    ASSERT_TRUE(RunUntil([] { return gPaintPalette.count("Colours") != 0; }));
-    EXPECT_EQ(gPaintPalette["Colours"], RuntimePalette());
+    ASSERT_TRUE(RunUntil([this] { return paintPalette.count("Colours") != 0; }));
+    EXPECT_EQ(paintPalette["Colours"], RuntimePalette());
 }
 
 // Scroll (0, 0) repaints nothing; (10, 0) moves the content right and
@@ -573,7 +581,7 @@ TEST_F(ControlsTest, ScrollMovesTheContentAndRepaintsTheUncoveredStrip) {
     CanvasSetup s = At(20, 20, 120, 80);
     ObjectHandle w = OpenWindow({{"Scroller", s}});
     ObjectHeader* canvas = ControlNamed(w, "Scroller");
-    ASSERT_TRUE(RunUntil([] { return gPaintClip.count("Scroller") != 0; }));
+    ASSERT_TRUE(RunUntil([this] { return paintClip.count("Scroller") != 0; }));
     RunIterations(3);
     {
         ObjectHandle g = ObjectHandle::Adopt(canvasGraphicsGetter(canvas, 0));
@@ -581,18 +589,18 @@ TEST_F(ControlsTest, ScrollMovesTheContentAndRepaintsTheUncoveredStrip) {
         RuntimeGraphicsFillRect(g.Get(), 30, 0, 10, 80);  // a green band at x 30-39
         DrawingContextReleaseCurrent();
     }
-    gEvents.clear();
+    events.Clear();
     canvasScroll(canvas, 0, 0, 0, 0, -10000, -10000, 1);
     RunIterations(5);
-    EXPECT_TRUE(gEvents.empty()) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(events.Empty()) << events.Text();
 
-    gSetups["Scroller"].paintRect[0] = 0, gSetups["Scroller"].paintRect[1] = 0;
-    gSetups["Scroller"].paintRect[2] = 120, gSetups["Scroller"].paintRect[3] = 80;  // Paint fills what it may
+    setups["Scroller"].paintRect[0] = 0, setups["Scroller"].paintRect[1] = 0;
+    setups["Scroller"].paintRect[2] = 120, setups["Scroller"].paintRect[3] = 80;  // Paint fills what it may
     canvasScroll(canvas, 10, 0, 0, 0, -10000, -10000, 1);
-    ASSERT_TRUE(RunUntil([] { return !gEvents.empty(); }));
+    ASSERT_TRUE(RunUntil([this] { return !events.Empty(); }));
     RunIterations(3);
-    EXPECT_EQ(CompareEvents(gEvents, {{"Scroller.Paint", false}}), "");
-    RECT clip = gPaintClip["Scroller"];
+    EXPECT_EQ(events.Compare({{"Scroller.Paint", false}}), "");
+    RECT clip = paintClip["Scroller"];
     EXPECT_EQ(clip.left, 0);
     EXPECT_EQ(clip.right, 10);
     EXPECT_EQ(clip.top, 0);
@@ -610,7 +618,7 @@ TEST_F(ControlsTest, TheBackdropIsCutToTheCanvasAndLeavesTheRestToPaint) {
         int width, height;  // of the picture, the canvas being 100 x 80
     };
     for (Case c : {Case{40, 30}, Case{150, 150}}) {
-        gMade.clear();  // each window's canvas is the first of its class
+        made.clear();  // each window's canvas is the first of its class
         CanvasSetup s = At(20, 20, 100, 80);
         s.paintRect[0] = 90, s.paintRect[1] = 70, s.paintRect[2] = 10, s.paintRect[3] = 10;
         ObjectHandle w = OpenWindow({{"Backed", s}});
@@ -621,10 +629,10 @@ TEST_F(ControlsTest, TheBackdropIsCutToTheCanvasAndLeavesTheRestToPaint) {
             graphicsForeColorSetter(g.Get(), 0, 0x00FF00);
             RuntimeGraphicsFillRect(g.Get(), 0, 0, c.width, c.height);
         }
-        gPaintClip.clear();
+        paintClip.clear();
         canvasBackdropSetter(canvas, 0, picture.Get());
         EXPECT_EQ(picture.Get()->refCount, 2);
-        ASSERT_TRUE(RunUntil([] { return gPaintClip.count("Backed") != 0; }));
+        ASSERT_TRUE(RunUntil([this] { return paintClip.count("Backed") != 0; }));
         RunIterations(3);
         GdiFlush();
         HWND h = Handle(w);
@@ -652,7 +660,7 @@ TEST_F(ControlsTest, DrawIntoCopiesTheCanvasesWithTheWindow) {
     a.paintRect[2] = 60, a.paintRect[3] = 40;  // all blue
     b.paintRect[0] = 10, b.paintRect[1] = 5, b.paintRect[2] = 20, b.paintRect[3] = 10;
     ObjectHandle w = OpenWindow({{"Left", a}, {"Right", b}});
-    ASSERT_TRUE(RunUntil([] { return gPaintClip.count("Left") != 0 && gPaintClip.count("Right") != 0; }));
+    ASSERT_TRUE(RunUntil([this] { return paintClip.count("Left") != 0 && paintClip.count("Right") != 0; }));
     RunIterations(3);
     GdiFlush();
     HWND h = Handle(w);
@@ -682,7 +690,7 @@ TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     ObjectHeader* fa = ControlNamed(w, "FocusA");
     ObjectHeader* fb = ControlNamed(w, "FocusB");
     const FocusCalls& seam = CurrentUpwardCalls().focus;
-    gEvents.clear();
+    events.Clear();
     RuntimeSetFocus(ControlNamed(w, "NoFocus"));
     EXPECT_EQ(seam.focusControl(), nullptr);
     RuntimeSetFocus(fa);
@@ -696,13 +704,13 @@ TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     EXPECT_EQ(seam.focusControl(), fa) << "Tab order wraps and skips the canvas without AcceptFocus";
     AsCanvas(fa)->acceptTabs = 1;
     EXPECT_TRUE(seam.keyDown(fa, 9));
-    EXPECT_EQ(CompareEvents(gEvents, {{"FocusA.GotFocus", false},
-                                      {"FocusA.KeyDown x", false},
-                                      {"FocusA.LostFocus", false},
-                                      {"FocusB.GotFocus", false},
-                                      {"FocusB.LostFocus", false},
-                                      {"FocusA.GotFocus", false},
-                                      {"FocusA.KeyDown \t", false}}),
+    EXPECT_EQ(events.Compare({{"FocusA.GotFocus", false},
+                              {"FocusA.KeyDown x", false},
+                              {"FocusA.LostFocus", false},
+                              {"FocusB.GotFocus", false},
+                              {"FocusB.LostFocus", false},
+                              {"FocusA.GotFocus", false},
+                              {"FocusA.KeyDown \t", false}}),
               "");
     // Closing the focus canvas drops the focus without a dangling pane.
     ControlClose(fa);
@@ -739,8 +747,8 @@ protected:
         front.mouseDown = frontTakes;
         front.enabled = frontEnabled;
         ObjectHandle w = OpenWindow({{"Back", back}, {"Front", front}});
-        gEvents.clear();
-        gContextual.clear();
+        events.Clear();
+        contextual.clear();
         return w;
     }
     // The screen point of a client point of the window.
@@ -759,25 +767,25 @@ TEST_F(MouseTest, AClickIsOfferedFromTheLastPaneBackToTheWindow) {
     ObjectHandle w = OpenOverlapping(false, false);
     Xdotool(Click(w, 150, 100));
     // Neither canvas took it: no drag or up for them; the window did not take it either.
-    EXPECT_EQ(CompareEvents(gEvents, {{"Front.MouseDown 50,40", false},
-                                      {"Back.MouseDown 130,80", false},
-                                      {"MouseDown 150,100", false}}),
+    EXPECT_EQ(events.Compare({{"Front.MouseDown 50,40", false},
+                              {"Back.MouseDown 130,80", false},
+                              {"MouseDown 150,100", false}}),
               "");
     // Outside the front canvas, only the back one and the window are asked.
-    gEvents.clear();
+    events.Clear();
     Xdotool(Click(w, 40, 30));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Back.MouseDown 20,10", false}, {"MouseDown 40,30", false}}), "");
+    EXPECT_EQ(events.Compare({{"Back.MouseDown 20,10", false}, {"MouseDown 40,30", false}}), "");
 }
 
 TEST_F(MouseTest, ACanvasThatTakesTheClickGetsASteadyDragStreamAndOneMouseUp) {
     ObjectHandle w = OpenOverlapping(true, false);
     Xdotool(Click(w, 150, 100, 1, "1.0"));
-    ASSERT_FALSE(gEvents.empty());
-    EXPECT_EQ(gEvents.front(), "Front.MouseDown 50,40");
-    EXPECT_EQ(gEvents.back(), "Front.MouseUp 50,40");
+    ASSERT_FALSE(events.Empty());
+    EXPECT_EQ(events.Front(), "Front.MouseDown 50,40");
+    EXPECT_EQ(events.Back(), "Front.MouseUp 50,40");
     size_t drags = 0;
-    for (size_t i = 1; i + 1 < gEvents.size(); ++i) {
-        EXPECT_EQ(gEvents[i], "Front.MouseDrag 50,40") << i;  // held still: the same point each time
+    for (size_t i = 1; i + 1 < events.Size(); ++i) {
+        EXPECT_EQ(events[i], "Front.MouseDrag 50,40") << i;  // held still: the same point each time
         ++drags;
     }
     EXPECT_GE(drags, 5u) << "one drag per loop iteration while the button is held";
@@ -789,11 +797,10 @@ TEST_F(MouseTest, TheContextualClickFlagIsSetForTheRightButtonOnly) {
     ObjectHandle w = OpenOverlapping(true, false);
     Xdotool(Click(w, 150, 100, 3));
     Xdotool(Click(w, 150, 100, 1));
-    EXPECT_EQ(gContextual, (std::vector<int>{1, 0}));
+    EXPECT_EQ(contextual, (std::vector<int>{1, 0}));
     EXPECT_EQ(IsCMMClick(), 0) << "only while MouseDown runs";
-    std::vector<std::string> withoutDrags;
-    for (const std::string& e : gEvents)
-        if (e != "Front.MouseDrag 50,40") withoutDrags.push_back(e);
+    const std::vector<std::string> withoutDrags =
+        events.Where([](const std::string& e) { return e != "Front.MouseDrag 50,40"; });
     EXPECT_EQ(CompareEvents(withoutDrags, {{"Front.MouseDown 50,40", false},
                                            {"Front.MouseUp 50,40", false},
                                            {"Front.MouseDown 50,40", false},
@@ -804,14 +811,14 @@ TEST_F(MouseTest, TheContextualClickFlagIsSetForTheRightButtonOnly) {
 TEST_F(MouseTest, ADisabledCanvasGetsNoMouseDown) {
     ObjectHandle w = OpenOverlapping(true, false, false);
     Xdotool(Click(w, 150, 100));
-    EXPECT_EQ(CompareEvents(gEvents, {{"Back.MouseDown 130,80", false}, {"MouseDown 150,100", false}}), "");
+    EXPECT_EQ(events.Compare({{"Back.MouseDown 130,80", false}, {"MouseDown 150,100", false}}), "");
     // The window takes it when its MouseDown says so, and gets the MouseUp.
-    gWindowMouseDown = true;
-    gEvents.clear();
+    windowTakesMouseDown = true;
+    events.Clear();
     Xdotool(Click(w, 350, 250));
-    ASSERT_GE(gEvents.size(), 2u);
-    EXPECT_EQ(gEvents.front(), "MouseDown 350,250");
-    EXPECT_EQ(gEvents.back(), "MouseUp 350,250");
+    ASSERT_GE(events.Size(), 2u);
+    EXPECT_EQ(events.Front(), "MouseDown 350,250");
+    EXPECT_EQ(events.Back(), "MouseUp 350,250");
 }
 
 void __cdecl CanvasPointer(ObjectHeader* c, int32_t inside, int32_t x, int32_t y) {
@@ -819,11 +826,8 @@ void __cdecl CanvasPointer(ObjectHeader* c, int32_t inside, int32_t x, int32_t y
 }
 
 // The events of the pointer routines only.
-std::vector<std::string> PointerEvents() {
-    std::vector<std::string> out;
-    for (const std::string& e : gEvents)
-        if (e.find(".Pointer") != std::string::npos) out.push_back(e);
-    return out;
+std::vector<std::string> PointerEvents(const EventTable& events) {
+    return events.Where([](const std::string& e) { return e.find(".Pointer") != std::string::npos; });
 }
 
 // The pointer routine: the innermost pane under the pointer is told where
@@ -858,15 +862,15 @@ TEST_F(MouseTest, ThePointerRoutineFollowsThePointerOverItsPane) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        gEvents.clear();
+        events.Clear();
         Xdotool(c.input);
-        EXPECT_EQ(PointerEvents(), c.expected);
+        EXPECT_EQ(PointerEvents(events), c.expected);
     }
     // Without a routine the back canvas hears nothing; the front one still does.
     ASSERT_EQ(RuntimeControlPointerHandler(back, nullptr), 1);
-    gEvents.clear();
+    events.Clear();
     Xdotool(moves({{40, 30}, {150, 100}}));
-    EXPECT_EQ(PointerEvents(), (std::vector<std::string>{"Front.Pointer 50,40", "Front.PointerLeft"}));
+    EXPECT_EQ(PointerEvents(events), (std::vector<std::string>{"Front.Pointer 50,40", "Front.PointerLeft"}));
 }
 
 void __cdecl CanvasWheel(ObjectHeader* c, int32_t notches, int32_t x, int32_t y) {
@@ -897,24 +901,23 @@ TEST_F(MouseTest, TheWheelGoesToThePaneUnderThePointerThatAskedForIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " button " + std::to_string(c.button));
-        gEvents.clear();
+        events.Clear();
         Xdotool("mousemove " + ScreenAt(w, c.x, c.y) + " sleep 0.2 click " + std::to_string(c.button) + " sleep 0.2");
         if (c.event)
-            EXPECT_EQ(CompareEvents(gEvents, {{c.event, false}}), "");
+            EXPECT_EQ(events.Compare({{c.event, false}}), "");
         else
-            EXPECT_TRUE(gEvents.empty()) << gEvents.front();
+            EXPECT_TRUE(events.Empty()) << events.Text();
     }
     // Without a routine the back canvas no longer takes the notches.
     ASSERT_EQ(RuntimeControlWheelHandler(back, nullptr), 1);
-    gEvents.clear();
+    events.Clear();
     Xdotool("mousemove " + ScreenAt(w, 40, 30) + " sleep 0.2 click 4 sleep 0.2");
-    EXPECT_TRUE(gEvents.empty()) << gEvents.front();
+    EXPECT_TRUE(events.Empty()) << events.Text();
 }
 
 
-std::vector<std::string> gDropRoutine;
 void __cdecl DropRoutine(ObjectHeader* receiver, ObjectHeader* item) {
-    gDropRoutine.push_back(NameOf(receiver) + DroppedItem(item));
+    if (ControlsTest* t = ControlsTest::Current()) t->dropRoutine.push_back(NameOf(receiver) + DroppedItem(item));
 }
 
 // Files dropped from the shell: every window registers a drop target with
@@ -932,8 +935,8 @@ TEST_F(MouseTest, FilesDroppedGoToThePaneUnderThePointerThatAcceptsThem) {
     ObjectHeader* front = ControlNamed(w, "Front");
     RectControlAcceptFileDrop(front, nullptr);
     ASSERT_EQ(RuntimeDropHandler(front, reinterpret_cast<void*>(&DropRoutine)), 1);
-    const std::wstring folder = FreshTempFolder(L"drops");
-    const std::wstring a = folder + L"\\a.csv", b = folder + L"\\b route.csv";
+    const TempFolder folder(L"drops");
+    const std::wstring a = folder.File(L"a.csv"), b = folder.File(L"b route.csv");
     FileData files({a, b}), text({});
     const struct {
         int x, y;
@@ -951,8 +954,8 @@ TEST_F(MouseTest, FilesDroppedGoToThePaneUnderThePointerThatAcceptsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         if (c.windowAccepts) WindowAcceptFileDrop(w.Get(), nullptr);
-        gEvents.clear();
-        gDropRoutine.clear();
+        events.Clear();
+        dropRoutine.clear();
         POINT p = {c.x, c.y};
         ClientToScreen(handle, &p);
         DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
@@ -964,12 +967,12 @@ TEST_F(MouseTest, FilesDroppedGoToThePaneUnderThePointerThatAcceptsThem) {
         effect = DROPEFFECT_COPY;
         ASSERT_EQ(target->Drop(c.data, MK_LBUTTON, POINTL{p.x, p.y}, &effect), S_OK);
         EXPECT_EQ(effect, c.effect);
-        EXPECT_EQ(gEvents, c.events);
+        EXPECT_EQ(events.All(), c.events);
         // The routine follows the control's events, not the window's.
         std::vector<std::string> routine;
         for (const std::string& e : c.events)
             if (e.rfind("Front.", 0) == 0) routine.push_back("Front" + e.substr(e.find(' ')));
-        EXPECT_EQ(gDropRoutine, routine);
+        EXPECT_EQ(dropRoutine, routine);
     }
     EXPECT_EQ(RuntimeDropHandler(nullptr, nullptr), 0);
     ObjectHandle notWindow = ObjectHandle::Adopt(RuntimeNewObject(ClassOfDefinition(DragItemDefinition())));
@@ -982,14 +985,14 @@ TEST_F(MouseTest, FilesDroppedGoToThePaneUnderThePointerThatAcceptsThem) {
 TEST_F(MouseTest, EnterMoveAndExitFollowThePointer) {
     ObjectHandle w = OpenOverlapping(false, false);
     Xdotool("sleep 0.1");  // the pointer starts outside the window
-    gEvents.clear();
-    gRecordMoves = true;
+    events.Clear();
+    recordMoves = true;
     Xdotool("mousemove " + ScreenAt(w, 260, 190) + " sleep 0.3 mousemove " + ScreenAt(w, 350, 250) + " sleep 0.3");
-    RunUntil([] { return !gEvents.empty() && gEvents.back() == "MouseExit"; });  // the poll sees the pointer gone
-    gRecordMoves = false;
+    events.WaitForLast("MouseExit");  // the poll sees the pointer gone
+    recordMoves = false;
     std::vector<std::string> crossings;
     bool movedInCanvas = false, movedInWindow = false;
-    for (const std::string& e : gEvents) {
+    for (const std::string& e : events) {
         if (e.find("Move") == std::string::npos) crossings.push_back(e);
         if (e == "Front.MouseMove 160,130") movedInCanvas = true;
         if (e == "MouseMove 350,250") movedInWindow = true;
@@ -999,8 +1002,8 @@ TEST_F(MouseTest, EnterMoveAndExitFollowThePointer) {
                                         {"Front.MouseExit", false},
                                         {"MouseExit", false}}),
               "");
-    EXPECT_TRUE(movedInCanvas) << CompareEvents(gEvents, {});
-    EXPECT_TRUE(movedInWindow) << CompareEvents(gEvents, {});
+    EXPECT_TRUE(movedInCanvas) << events.Text();
+    EXPECT_TRUE(movedInWindow) << events.Text();
     // A control's MouseX and MouseY are those of its window.
     SetCursorPos(500, 400);
     ObjectHeader* front = ControlNamed(w, "Front");
@@ -1011,8 +1014,10 @@ TEST_F(MouseTest, EnterMoveAndExitFollowThePointer) {
 
 // Receivers of a control's notifications: newest first, only those whose
 // class implements the interface, each held while listed.
-std::vector<int> gNotifiedOrder;
-void __cdecl PerformAction(ObjectHeader* r) { gNotifiedOrder.push_back(*reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(r) + 28)); }
+void __cdecl PerformAction(ObjectHeader* r) {
+    if (ControlsTest* t = ControlsTest::Current())
+        t->notifiedOrder.push_back(*reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(r) + 28));
+}
 
 TEST_F(ControlsTest, ReceiversAreNotifiedNewestFirstAndHeldWhileListed) {
     ClassRecord* receiverClass = ModuleSubclass(CollectionElementDefinition(), "Receiver1", 4, 1);
@@ -1031,12 +1036,12 @@ TEST_F(ControlsTest, ReceiversAreNotifiedNewestFirstAndHeldWhileListed) {
     ReceiverListAdd(&list, second.Get());
     EXPECT_EQ(first.Get()->refCount, 2);
     NotifyActionReceivers(list);
-    EXPECT_EQ(gNotifiedOrder, (std::vector<int>{2, 1}));
+    EXPECT_EQ(notifiedOrder, (std::vector<int>{2, 1}));
     ReceiverListRemove(&list, first.Get());
     EXPECT_EQ(first.Get()->refCount, 1);
-    gNotifiedOrder.clear();
+    notifiedOrder.clear();
     NotifyActionReceivers(list);
-    EXPECT_EQ(gNotifiedOrder, (std::vector<int>{2}));
+    EXPECT_EQ(notifiedOrder, (std::vector<int>{2}));
     ReceiverListRemove(&list, first.Get());  // no longer listed: nothing happens
     ReceiverListClear(&list);
     EXPECT_EQ(list, nullptr);
@@ -1048,20 +1053,20 @@ TEST_F(ControlsTest, RefreshPaintsAtOnceAndNotWhileHidden) {
     ObjectHandle w = OpenWindow({{"Fresh", ::At(10, 10, 60, 40)}});
     ObjectHeader* canvas = ControlNamed(w, "Fresh");
     RunIterations(5);
-    gEvents.clear();
+    events.Clear();
     RuntimeControlRefresh(canvas);
-    EXPECT_EQ(CompareEvents(gEvents, {{"Fresh.Paint", false}}), "") << "painted before Refresh returns";
-    gEvents.clear();
+    EXPECT_EQ(events.Compare({{"Fresh.Paint", false}}), "") << "painted before Refresh returns";
+    events.Clear();
     RuntimeControlRefreshRect(canvas, 5, 5, 10, 10);
-    EXPECT_EQ(CompareEvents(gEvents, {{"Fresh.Paint", false}}), "");
-    RECT clip = gPaintClip["Fresh"];
+    EXPECT_EQ(events.Compare({{"Fresh.Paint", false}}), "");
+    RECT clip = paintClip["Fresh"];
     EXPECT_EQ(clip.left, 5);
     EXPECT_EQ(clip.right, 15);
-    gEvents.clear();
+    events.Clear();
     ControlVisibleSetter(canvas, 0, 0);
     RuntimeControlRefresh(canvas);
     RunIterations(3);
-    for (const std::string& e : gEvents) EXPECT_NE(e, "Fresh.Paint");  // the window repaints what it uncovered
+    EXPECT_FALSE(events.Contains("Fresh.Paint")) << events.Text();  // the window repaints what it uncovered
 }
 
 }  // namespace

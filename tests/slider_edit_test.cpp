@@ -28,6 +28,7 @@
 #include "startup/ProcessState.h"
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
+#include "tests/EventRecorder.h"
 #include "tests/TestSupport.h"
 #include "tests/RealInput.h"
 #include "tests/ModuleWindows.h"
@@ -56,9 +57,6 @@ extern "C" int32_t editCharPosAtXY(ObjectHeader* edit, int32_t x, int32_t y) noe
 
 namespace {
 
-std::vector<std::string> gEvents;
-void Record(const std::string& e) { gEvents.push_back(e); }
-
 std::string NameOf(ObjectHeader* o) { return StringText(o->classPtr->name); }
 std::string Text(StringValue* s) { return std::string(StringText(s), size_t(StringLength(s))); }
 
@@ -83,18 +81,89 @@ struct ControlSetup {
     bool closes = false;                      // ValueChanged and TextChange close the window
 };
 
+ClassRecord* TestWindowClass();
+
+// Each test's state, which the handlers below read and write through
+// Current(): a fresh fixture for every test.
+class SliderEditTest : public HandlerFixture<SliderEditTest> {
+public:
+    std::map<std::string, ControlSetup> setups;
+    std::vector<std::string> toCreate;  // the control classes CreateControls makes, in order
+    ObjectHeader* menuBar = nullptr;    // attached in Layout when set
+
+protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        gQuit = false;
+        app_ = ObjectHandle::Adopt(NewObjectOf("Application"));
+        gApplicationObject = app_.Get();
+        RuntimeLockObject(gApplicationObject);
+    }
+    void TearDown() override {
+        RunIterations(5);
+        CloseEveryRuntimeWindow();
+        RunIterations(5);
+        menuBar = nullptr;
+        ObjectHeader* app = gApplicationObject;
+        gApplicationObject = nullptr;
+        RuntimeUnlockObject(app);
+        app_ = ObjectHandle();
+        gQuit = false;
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+        HandlerFixture::TearDown();
+    }
+    // Forgets the controls planned so far, for the next window.
+    void ForgetControls() {
+        setups.clear();
+        toCreate.clear();
+    }
+    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, ControlSetup>>& controls) {
+        for (const auto& c : controls) {
+            setups[c.first] = c.second;
+            toCreate.push_back(c.first);
+        }
+        return OpenModuleWindow(TestWindowClass());
+    }
+    // The native control inside the control's pane.
+    static HWND Native(ObjectHeader* control) {
+        Pane* pane = AsControl(control)->pane;
+        return pane ? GetWindow(pane->handle.Get(), GW_CHILD) : nullptr;
+    }
+    static std::string TextOf(ObjectHeader* edit) {
+        StringHandle t = StringHandle::Adopt(editTextGetter(edit, 0));
+        return Text(t.Get());
+    }
+    // The events that start with the prefix, and how many they are.
+    std::vector<std::string> Starting(const std::string& prefix) const {
+        return events.Where([&](const std::string& e) { return e.compare(0, prefix.size(), prefix) == 0; });
+    }
+    size_t Count(const std::string& prefix) const { return Starting(prefix).size(); }
+    std::string Joined() const { return events.Text(); }
+    ObjectHandle app_;
+};
+
+void Record(const std::string& e) { SliderEditTest::Record(e); }
+// The running test's setup of the control's class, or nil between tests.
+const ControlSetup* SetupOf(ObjectHeader* c) {
+    SliderEditTest* t = SliderEditTest::Current();
+    return t ? &t->setups[NameOf(c)] : nullptr;
+}
+
 void CloseTheWindowOf(ObjectHeader* c) {
     ObjectHandle window = ObjectHandle::Adopt(controlWindowGetter(c, 0));
     Record(NameOf(c) + ".closes its window");
     RuntimeCloseWindow(window.Get());
 }
-std::map<std::string, ControlSetup> gSetups;
-std::vector<std::string> gCreate;
 
 std::string Point(int x, int y) { return " " + std::to_string(x) + "," + std::to_string(y); }
 
 void __cdecl ControlLayout(ObjectHeader* c) {
-    const ControlSetup& s = gSetups[NameOf(c)];
+    if (!SetupOf(c)) return;
+    const ControlSetup& s = *SetupOf(c);
     Packed p;
     p.Int(kLeft, s.left).Int(kTop, s.top).Int(kWidth, s.width).Int(kHeight, s.height).Bool(kVisible, true).Bool(kEnabled, true);
     if (s.properties) s.properties(p);
@@ -106,30 +175,30 @@ int32_t __cdecl ControlIndex(ObjectHeader*) { return -1; }
 void __cdecl ValueChanged(ObjectHeader* c) {
     int32_t value = scrollerPropGetter(c, kScrollerValue);
     Record(NameOf(c) + ".ValueChanged " + std::to_string(value));
-    if (gSetups[NameOf(c)].answers && value > 0) scrollerPropSetter(c, kScrollerValue, 0);
-    if (gSetups[NameOf(c)].closes) CloseTheWindowOf(c);
+    if (SetupOf(c) && SetupOf(c)->answers && value > 0) scrollerPropSetter(c, kScrollerValue, 0);
+    if (SetupOf(c) && SetupOf(c)->closes) CloseTheWindowOf(c);
 }
 void __cdecl GotFocus(ObjectHeader* c) { Record(NameOf(c) + ".GotFocus"); }
 void __cdecl LostFocus(ObjectHeader* c) { Record(NameOf(c) + ".LostFocus"); }
 bool __cdecl MouseDown(ObjectHeader* c, int32_t x, int32_t y) {
     Record(NameOf(c) + ".MouseDown" + Point(x, y));
-    return gSetups[NameOf(c)].mouseDown;
+    return SetupOf(c) && SetupOf(c)->mouseDown;
 }
 void __cdecl MouseDrag(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseDrag" + Point(x, y)); }
 void __cdecl MouseUp(ObjectHeader* c, int32_t x, int32_t y) { Record(NameOf(c) + ".MouseUp" + Point(x, y)); }
 bool __cdecl EditKeyDown(ObjectHeader* c, StringValue* key) {
     std::string k = Text(key);
     Record(NameOf(c) + ".KeyDown " + k);
-    return gSetups[NameOf(c)].consumes.find(k) != std::string::npos;
+    return SetupOf(c) && SetupOf(c)->consumes.find(k) != std::string::npos;
 }
 void __cdecl TextChange(ObjectHeader* c) {
     StringHandle text = StringHandle::Adopt(editTextGetter(c, 0));
     Record(NameOf(c) + ".TextChange " + Text(text.Get()));
-    if (gSetups[NameOf(c)].answers) {
+    if (SetupOf(c) && SetupOf(c)->answers) {
         StringHandle answer = StringHandle::Adopt(StringMakeC((Text(text.Get()) + "!").c_str()));
         editTextSetter(c, 0, answer.Get());
     }
-    if (gSetups[NameOf(c)].closes) CloseTheWindowOf(c);
+    if (SetupOf(c) && SetupOf(c)->closes) CloseTheWindowOf(c);
 }
 void __cdecl SelChange(ObjectHeader* c) { Record(NameOf(c) + ".SelChange"); }
 void __cdecl EditEnableMenuItems(ObjectHeader* c) { Record(NameOf(c) + ".EnableMenuItems"); }
@@ -174,15 +243,17 @@ const std::string& WindowTitle() {
     static std::string title = "SliderEditTest " + std::to_string(GetCurrentProcessId());
     return title;
 }
-ObjectHeader* gMenuBar = nullptr;  // attached in Layout when set
 
 void __cdecl WinLayout(ObjectHeader* w) {
     Packed().Bool(0, true).Int(1, 200).Int(2, 150).Int(3, 480).Int(4, 300).Text(6, WindowTitle()).SetOn(w);
-    if (gMenuBar) WindowMenuBarSetter(w, gMenuBar);
+    SliderEditTest* t = SliderEditTest::Current();
+    if (t && t->menuBar) WindowMenuBarSetter(w, t->menuBar);
 }
 void __cdecl WinCreateControls(ObjectHeader* w) {
-    for (const std::string& name : gCreate) {
-        const ControlSetup& setup = gSetups[name];
+    SliderEditTest* t = SliderEditTest::Current();
+    if (!t) return;
+    for (const std::string& name : t->toCreate) {
+        const ControlSetup& setup = t->setups[name];
         ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, ControlClass(name, setup.slider, setup.scrollBar)));
         WindowAddControl(w, c.Get());
     }
@@ -225,78 +296,12 @@ std::string ScreenPoint(HWND window, int x, int y) {
     return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
-size_t Count(const std::string& prefix) {
-    size_t n = 0;
-    for (const std::string& e : gEvents) n += e.compare(0, prefix.size(), prefix) == 0;
-    return n;
-}
-
-std::vector<std::string> Starting(const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& e : gEvents)
-        if (e.compare(0, prefix.size(), prefix) == 0) out.push_back(e);
-    return out;
-}
-
 std::vector<std::string> Without(const std::vector<std::string>& events, const std::string& part) {
     std::vector<std::string> out;
     for (const std::string& e : events)
         if (e.find(part) == std::string::npos) out.push_back(e);
     return out;
 }
-
-std::string Joined() {
-    std::string all;
-    for (const std::string& e : gEvents) all += " [" + e + "]";
-    return all;
-}
-
-class SliderEditTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        gEvents.clear();
-        gSetups.clear();
-        gCreate.clear();
-        gMenuBar = nullptr;
-        gQuit = false;
-        app_ = ObjectHandle::Adopt(NewObjectOf("Application"));
-        gApplicationObject = app_.Get();
-        RuntimeLockObject(gApplicationObject);
-    }
-    void TearDown() override {
-        RunIterations(5);
-        CloseEveryRuntimeWindow();
-        RunIterations(5);
-        gMenuBar = nullptr;
-        ObjectHeader* app = gApplicationObject;
-        gApplicationObject = nullptr;
-        RuntimeUnlockObject(app);
-        app_ = ObjectHandle();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-    }
-    ObjectHandle OpenWindow(const std::vector<std::pair<std::string, ControlSetup>>& controls) {
-        for (const auto& c : controls) {
-            gSetups[c.first] = c.second;
-            gCreate.push_back(c.first);
-        }
-        return OpenModuleWindow(TestWindowClass());
-    }
-    // The native control inside the control's pane.
-    static HWND Native(ObjectHeader* control) {
-        Pane* pane = AsControl(control)->pane;
-        return pane ? GetWindow(pane->handle.Get(), GW_CHILD) : nullptr;
-    }
-    static std::string TextOf(ObjectHeader* edit) {
-        StringHandle t = StringHandle::Adopt(editTextGetter(edit, 0));
-        return Text(t.Get());
-    }
-    ObjectHandle app_;
-};
 
 ControlSetup SliderAt(int left, int top, int width, int height, std::function<void(Packed&)> properties = nullptr) {
     ControlSetup s;
@@ -427,11 +432,11 @@ TEST_F(SliderEditTest, RangeStepsAndValueAreReadBackFromTheTrackbar) {
         {kScrollerValue, 999, "", 10},  // clamped to the position already reported
     };
     for (const Step& step : steps) {
-        gEvents.clear();
+        events.Clear();
         scrollerPropSetter(s, step.selector, step.value);
         std::vector<std::string> expected;
         if (*step.expected) expected.push_back(step.expected);
-        EXPECT_EQ(gEvents, expected) << step.selector << " " << step.value;
+        EXPECT_EQ(events.All(), expected) << step.selector << " " << step.value;
         EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), step.position);
     }
     EXPECT_EQ(scrollerPropGetter(s, kScrollerMinimum), -50);
@@ -452,7 +457,7 @@ TEST_F(SliderEditTest, WithoutAPaneTheSettersOnlyStore) {
     EXPECT_EQ(AsSlider(slider.Get())->value, 42);
     SliderLiveScrollSetter(slider.Get(), 0, 1);
     EXPECT_EQ(AsSlider(slider.Get())->liveScroll, 1);
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(events.Empty()) << Joined();
 }
 
 TEST_F(SliderEditTest, AChangeMadeInsideTheHandlersRaisesNothingMore) {
@@ -462,14 +467,14 @@ TEST_F(SliderEditTest, AChangeMadeInsideTheHandlersRaisesNothingMore) {
     edit.answers = true;
     ObjectHandle w = OpenWindow({{"Answering", slider}, {"Echo", edit}});
     ObjectHeader* s = ControlNamed(w, "Answering");
-    gEvents.clear();
+    events.Clear();
     scrollerPropSetter(s, kScrollerValue, 25);
-    EXPECT_EQ(gEvents, std::vector<std::string>{"Answering.ValueChanged 25"});
+    EXPECT_EQ(events.All(), std::vector<std::string>{"Answering.ValueChanged 25"});
     EXPECT_EQ(scrollerPropGetter(s, kScrollerValue), 0) << "the handler's own change took effect";
     ObjectHeader* e = ControlNamed(w, "Echo");
     RuntimeSetFocus(e);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("5");
     EXPECT_EQ(TextOf(e), "5!");
     EXPECT_EQ(Starting("Echo.TextChange"), std::vector<std::string>{"Echo.TextChange 5"}) << Joined();
@@ -492,15 +497,14 @@ TEST_F(SliderEditTest, AHandlerMayCloseTheWindowWhileTheControlHandlesTheKey) {
         {"ClosingSlider", slider, "Right Right", {"ClosingSlider.ValueChanged -99"}},
         {"ClosingEdit", edit, "7 8", {"ClosingEdit.KeyDown 7", "ClosingEdit.SelChange", "ClosingEdit.TextChange 7"}}};
     for (const Case& c : cases) {
-        gEvents.clear();
-        gSetups.clear();
-        gCreate.clear();
+        events.Clear();
+        ForgetControls();
         ObjectHandle w = OpenWindow({{c.name, c.setup}});
         ObjectHeader* control = ControlNamed(w, c.name);
         ObjectHandle held = ObjectHandle::Borrow(control);
         RuntimeSetFocus(control);
         RunIterations(3);
-        gEvents.clear();
+        events.Clear();
         TypeKeysThatClose(c.keys);
         std::string prefix = std::string(c.name) + ".";
         std::vector<std::string> expected = c.expected;
@@ -521,9 +525,8 @@ TEST_F(SliderEditTest, ADraggedThumbReportsOnceAtTheReleaseWithoutLiveScroll) {
     };
     const Case cases[] = {{false, false}, {true, false}, {false, true}};
     for (const Case& c : cases) {
-        gEvents.clear();
-        gSetups.clear();
-        gCreate.clear();
+        events.Clear();
+        ForgetControls();
         ControlSetup setup = SliderAt(20, 40, 304, 28, [c](Packed& p) {
             ScaleSlider(p);
             p.Bool(kLiveScroll, c.live);
@@ -545,9 +548,9 @@ TEST_F(SliderEditTest, ADraggedThumbReportsOnceAtTheReleaseWithoutLiveScroll) {
         if (c.mouseDownTakes) {
             EXPECT_EQ(position, -100);
             EXPECT_EQ(changes, 0u) << Joined();
-            ASSERT_FALSE(gEvents.empty());
-            EXPECT_EQ(gEvents.front(), "Scale.MouseDown" + Point(x, y));
-            EXPECT_EQ(gEvents.back(), "Scale.MouseUp" + Point(x + 60, y));
+            ASSERT_FALSE(events.Empty());
+            EXPECT_EQ(events.Front(), "Scale.MouseDown" + Point(x, y));
+            EXPECT_EQ(events.Back(), "Scale.MouseUp" + Point(x + 60, y));
             EXPECT_GE(Count("Scale.MouseDrag" + Point(x + 60, y)), 1u) << "the drag followed the pointer";
         } else if (!c.live) {
             EXPECT_GT(position, -100) << "the thumb moved right";
@@ -583,7 +586,7 @@ TEST_F(SliderEditTest, EachArrowKeyPressReportsOnce) {
         ObjectHeader* s = ControlNamed(w, c.slider);
         RuntimeSetFocus(s);
         RunIterations(3);
-        gEvents.clear();
+        events.Clear();
         TypeKeys(c.keys);
         EXPECT_EQ(Starting(std::string(c.slider) + ".ValueChanged"), c.expected) << Joined();
         EXPECT_EQ(Count("Window.KeyDown"), c.expected.size()) << "the window saw each key once";
@@ -615,7 +618,7 @@ TEST_F(SliderEditTest, AScrollBarSharesTheAccessorsAndMovesByItsSteps) {
     EXPECT_EQ(scrollerPropGetter(b, kScrollerPageStep), 20) << "kept by the control";
     // A real click on each arrow: one line step each way, reported once.
     HWND window = Handle(w);
-    gEvents.clear();
+    events.Clear();
     Xdotool("mousemove " + ScreenPoint(window, 20 + 240 - 6, 50) + " sleep 0.2 click 1 sleep 0.3 mousemove " +
             ScreenPoint(window, 26, 50) + " sleep 0.2 click 1 sleep 0.3 click 1 sleep 0.3");
     EXPECT_EQ(Starting("Bar.ValueChanged"),
@@ -641,7 +644,7 @@ TEST_F(SliderEditTest, TypedTextIsReadBackWithOneTextChangePerKey) {
     EXPECT_EQ(GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE, 0);
     RuntimeSetFocus(e);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("minus 1 2 3 period 5");
     EXPECT_EQ(TextOf(e), "-123.5") << Joined();
     EXPECT_EQ(Starting("Entry.TextChange"),
@@ -662,11 +665,11 @@ TEST_F(SliderEditTest, JapaneseTextIsSetAndReadBackIntact) {
     ObjectHandle w = OpenWindow({{"Name", EditAt(20, 20, 200, 24)}});
     ObjectHeader* e = ControlNamed(w, "Name");
     StringHandle text = StringHandle::Adopt(StringMakeC(japanese.c_str(), kEncodingUTF8));
-    gEvents.clear();
+    events.Clear();
     editTextSetter(e, 0, text.Get());
     EXPECT_EQ(TextOf(e), japanese);
     // The control reports a text given by the program, as one typed.
-    EXPECT_EQ(gEvents, std::vector<std::string>{"Name.TextChange " + japanese});
+    EXPECT_EQ(events.All(), std::vector<std::string>{"Name.TextChange " + japanese});
     wchar_t units[64] = {};
     GetWindowTextW(Native(e), units, 64);
     EXPECT_EQ(std::wstring(units), std::wstring(L"\u8DEF\u7DDA\u56F3 km 12.5 \u304B\u306A"));
@@ -689,14 +692,14 @@ TEST_F(SliderEditTest, AReadOnlyFieldRefusesTypedKeys) {
     EXPECT_EQ(TextOf(e), "7");
     RuntimeSetFocus(e);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("End 4 BackSpace 2");
     EXPECT_EQ(TextOf(e), "7") << Joined();
     EXPECT_EQ(Count("Fixed.TextChange"), 0u) << Joined();
     EXPECT_EQ(Count("Fixed.KeyDown"), 4u) << "KeyDown still sees the keys";
     // Writable again: the same keys type.
     editFlagSetter(e, int32_t(offsetof(EditFieldObject, readOnly)), 0);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("End 4 BackSpace 2");
     EXPECT_EQ(TextOf(e), "72");
     EXPECT_EQ(Starting("Fixed.TextChange"),
@@ -711,7 +714,7 @@ TEST_F(SliderEditTest, AKeyDownThatReturnsTrueKeepsTheKeyFromTheField) {
     ObjectHeader* e = ControlNamed(w, "Digits");
     RuntimeSetFocus(e);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("1 x 2");
     EXPECT_EQ(TextOf(e), "12") << Joined();
     EXPECT_EQ(Starting("Digits.KeyDown"),
@@ -758,7 +761,7 @@ TEST_F(SliderEditTest, LimitTextAndColoursReachTheControl) {
     ObjectHeader* e = ControlNamed(w, "Short");
     RuntimeSetFocus(e);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("1 2 3 4 5");
     EXPECT_EQ(TextOf(e), "123") << Joined();
     // Each change is reported; the control also reports the refused keys
@@ -800,12 +803,12 @@ TEST_F(SliderEditTest, TabStaysInAMultiLineFieldThatAcceptsTabsAndLeavesAnyOther
     EXPECT_EQ(GetFocus(), Native(sheet));
     RuntimeSetFocus(line);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("1 Tab 2");
     EXPECT_EQ(TextOf(line), "1");
     EXPECT_EQ(TextOf(next), "2");
     EXPECT_EQ(GetFocus(), Native(next));
-    EXPECT_EQ(CompareEvents(Without(gEvents, "SelChange"), {{"Line.KeyDown 1", false},
+    EXPECT_EQ(CompareEvents(Without(events.All(), "SelChange"), {{"Line.KeyDown 1", false},
                                                             {"Line.TextChange 1", false},
                                                             {"Line.KeyDown \t", false},
                                                             {"Line.LostFocus", false},
@@ -821,13 +824,13 @@ TEST_F(SliderEditTest, ClicksMoveTheFocusBetweenFieldsWithTheirEvents) {
     RuntimeSetFocus(first);
     RunIterations(3);
     EXPECT_EQ(GetFocus(), Native(first));
-    gEvents.clear();
+    events.Clear();
     HWND window = Handle(w);
     Xdotool("mousemove " + ScreenPoint(window, 50, 70) + " sleep 0.2 click 1 sleep 0.3");
-    EXPECT_EQ(CompareEvents(gEvents, {{"Second.MouseDown 30,10", false},
-                                      {"First.LostFocus", false},
-                                      {"Second.GotFocus", false},
-                                      {"Second.SelChange", true}}),
+    EXPECT_EQ(events.Compare({{"Second.MouseDown 30,10", false},
+                              {"First.LostFocus", false},
+                              {"Second.GotFocus", false},
+                              {"Second.SelChange", true}}),
               "");
     EXPECT_EQ(GetFocus(), Native(ControlNamed(w, "Second")));
 }
@@ -880,7 +883,7 @@ protected:
             ObjectHandle item = MenuItemNamed(i[0], i[1], i[2]);
             RuntimeMenuItemAppend(title.Get(), item.Get());
         }
-        gMenuBar = bar_.Get();
+        menuBar = bar_.Get();
         EmptyTheClipboard();
     }
     void TearDown() override {
@@ -960,7 +963,7 @@ TEST_F(EditMenuTest, CutAndCopyAreEnabledOnlyWithASelectionAndPasteOnlyWithClipb
         editSelectionSetter(c.field, 0, c.selStart);
         editSelectionSetter(c.field, 1, c.selLength);
         RunIterations(3);
-        gEvents.clear();
+        events.Clear();
         OpenAndCloseTheMenu(window);
         EXPECT_EQ(Enabled(), c.enabled) << NameOf(c.field) << " " << c.selStart << "+" << c.selLength;
         // The field's own EnableMenuItems follows the built-in enabling.
@@ -983,7 +986,7 @@ TEST_F(EditMenuTest, ControlCAndControlVCopyAndPasteThroughTheMenu) {
     // Pasted into the other field, with one TextChange.
     RuntimeSetFocus(target);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("ctrl+v");
     EXPECT_EQ(TextOf(target), "25.7");
     EXPECT_EQ(Starting("Target.TextChange"), std::vector<std::string>{"Target.TextChange 25.7"}) << Joined();
@@ -993,7 +996,7 @@ TEST_F(EditMenuTest, ControlCAndControlVCopyAndPasteThroughTheMenu) {
     editSelectionSetter(source, 0, 0);
     editSelectionSetter(source, 1, 2);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     TypeKeys("ctrl+x");
     EXPECT_EQ(TextOf(source), ".7");
     EXPECT_EQ(ClipboardText(), "25");
@@ -1012,7 +1015,7 @@ TEST_F(EditMenuTest, ClearAndPasteChosenInTheOpenMenu) {
     editSelectionSetter(source, 0, 0);
     editSelectionSetter(source, 1, 2);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     OpenTheMenuAndType(Handle(w), "l");  // C&lear
     EXPECT_EQ(TextOf(source), "11");
     EXPECT_EQ(Starting("Source.TextChange"), std::vector<std::string>{"Source.TextChange 11"}) << Joined();
@@ -1023,7 +1026,7 @@ TEST_F(EditMenuTest, ClearAndPasteChosenInTheOpenMenu) {
     GlobalUnlock(data);
     SetClipboardData(CF_UNICODETEXT, data);
     CloseClipboard();
-    gEvents.clear();
+    events.Clear();
     OpenTheMenuAndType(Handle(w), "p");  // &Paste
     EXPECT_EQ(TextOf(source), "9911");
     EXPECT_EQ(Starting("Source.TextChange"), std::vector<std::string>{"Source.TextChange 9911"}) << Joined();
@@ -1167,7 +1170,7 @@ TEST_F(EditSelectionTest, TheSelectionOfTypedTextIsReadAndReplaced) {
     // the insertion point after the new text, and Ctrl+Z takes it back.
     SelectRange(e, 6, 5);
     RunIterations(3);
-    gEvents.clear();
+    events.Clear();
     SetString(e, kEditSelText, "there, you");
     EXPECT_EQ(TextOf(e), "hello there, you");
     EXPECT_EQ(Starting("Typed.TextChange"), std::vector<std::string>{"Typed.TextChange hello there, you"}) << Joined();
@@ -1211,7 +1214,7 @@ TEST_F(EditSelectionTest, WithoutAPaneTheSelectionWorksOnTheStoredText) {
         EXPECT_EQ(GetInt(e, kEditSelStart), c.caret) << c.text << " " << c.start;
         EXPECT_EQ(GetInt(e, kEditSelLength), 0);
     }
-    EXPECT_TRUE(gEvents.empty()) << Joined();
+    EXPECT_TRUE(events.Empty()) << Joined();
 }
 
 TEST_F(EditSelectionTest, SelectionAttributesAreReadBackFromTheControl) {
@@ -1451,7 +1454,7 @@ TEST_F(EditSelectionTest, SetTextAndStyleKeepsTheTextWhateverTheStyleData) {
         {"abcdef", "u:0,1,b", "b000000 000000 000000 000000 000000 000000"},  // "u:" marks UTF-16 style data below
     };
     for (const Case& c : cases) {
-        gEvents.clear();
+        events.Clear();
         StringHandle text(c.text);
         StringHandle style = c.style ? StringHandle(c.style) : StringHandle();
         std::string given = c.style ? c.style : "";

@@ -27,6 +27,7 @@
 #include "startup/ProcessState.h"
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
+#include "tests/EventRecorder.h"
 #include "tests/TestSupport.h"
 #include "tests/RealInput.h"
 #include "tests/ModuleWindows.h"
@@ -52,8 +53,65 @@ extern "C" void controlHelpTagSetter(ObjectHeader* control, int32_t, StringValue
 
 namespace {
 
-std::vector<std::string> gEvents;
-void Record(const std::string& e) { gEvents.push_back(e); }
+struct WindowSetup {
+    int left = 200, top = 150;
+    std::vector<std::string> canvases;
+    std::vector<std::string> boxes;
+    std::vector<std::string> sliders;
+    bool fullScreen = false;
+    bool menuBarVisible = true;
+    ObjectHeader* menuBar = nullptr;  // installed in Layout, as the viewer does
+};
+
+// The window class of that name, made once, whose handlers follow the
+// running test's setup of that name.
+ClassRecord* WindowClass(const std::string& name);
+
+// Each test's state, which the handlers below read and write through
+// Current(): a fresh fixture for every test.
+class WindowStateTest : public HandlerFixture<WindowStateTest> {
+public:
+    std::map<std::string, WindowSetup> windowSetups;  // by window class name
+    // Each canvas class is laid out at its own place: 100 x 80, the n-th made at x = 20 + 120 n.
+    std::map<std::string, int> place;
+    std::map<std::string, std::string> helpTags;  // the HelpTag a canvas class is laid out with
+    bool hideInActivate = false;  // Activate and Paint hide the window
+
+protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        gQuit = false;
+    }
+    void TearDown() override {
+        hideInActivate = false;
+        CloseEveryRuntimeWindow();
+        gQuit = false;
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+        HandlerFixture::TearDown();
+    }
+    // The window class of that name, with this setup for this test.
+    ClassRecord* WindowClass(const std::string& name, const WindowSetup& setup) {
+        windowSetups[name] = setup;
+        return ::WindowClass(name);
+    }
+    ObjectHandle Open(const std::string& name, const WindowSetup& setup) {
+        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(WindowClass(name, setup)));
+        WindowDefaultConstructor(w.Get());
+        HWND handle = Handle(w);
+        EXPECT_TRUE(RunUntil([&] { return handle && IsWindowVisible(handle); }));
+        RunIterations(5);
+        UpdateWindow(handle);
+        return w;
+    }
+    // The loop runs until the event is traced (input may take a while to arrive on a busy machine).
+    bool Await(const std::string& event) { return events.WaitFor(event, 1, 500); }
+};
+
+void Record(const std::string& e) { WindowStateTest::Record(e); }
 std::string NameOf(ObjectHeader* o) { return StringText(o->classPtr->name); }
 std::string Point(int x, int y) { return " " + std::to_string(x) + "," + std::to_string(y); }
 
@@ -62,19 +120,17 @@ enum { kVisible = 11, kLeft = 12, kTop = 13, kWidth = 14, kHeight = 15, kEnabled
 // Canvas event indexes.
 enum { kPaintAt = 7, kGotFocusAt = 8, kLostFocusAt = 9, kKeyDownAt = 10, kMouseDownAt = 11, kMouseUpAt = 13 };
 
-// Each canvas class is laid out at its own place: 100 x 80, the n-th made at x = 20 + 120 n.
-std::map<std::string, int> gPlace;
-std::map<std::string, std::string> gHelpTags;  // the HelpTag a canvas class is laid out with
 enum { kHelpTag = 7 };
-bool gHideInActivate = false;
 
 void __cdecl CanvasLayout(ObjectHeader* c) {
+    WindowStateTest* t = WindowStateTest::Current();
+    if (!t) return;
     Packed()
-        .Int(kLeft, 20 + 120 * gPlace[NameOf(c)]).Int(kTop, 20).Int(kWidth, 100).Int(kHeight, 80)
+        .Int(kLeft, 20 + 120 * t->place[NameOf(c)]).Int(kTop, 20).Int(kWidth, 100).Int(kHeight, 80)
         .Bool(kVisible, true).Bool(kEnabled, true).Bool(kAcceptFocus, true)
         .SetOn(c);
-    auto tag = gHelpTags.find(NameOf(c));
-    if (tag != gHelpTags.end()) Packed().Text(kHelpTag, tag->second).SetOn(c);
+    auto tag = t->helpTags.find(NameOf(c));
+    if (tag != t->helpTags.end()) Packed().Text(kHelpTag, tag->second).SetOn(c);
 }
 
 // Check boxes: 200 x 24 below the canvases, at (20, 120).
@@ -162,19 +218,11 @@ ClassRecord* CanvasClass(const std::string& name) {
 enum { kWinVisible = 0, kWinLeft = 1, kWinTop = 2, kWinWidth = 3, kWinHeight = 4, kWinTitle = 6, kWinFullScreen = 7,
        kWinMenuBarVisible = 8, kWinHasBackColor = 17 };
 
-struct WindowSetup {
-    int left = 200, top = 150;
-    std::vector<std::string> canvases;
-    std::vector<std::string> boxes;
-    std::vector<std::string> sliders;
-    bool fullScreen = false;
-    bool menuBarVisible = true;
-    ObjectHeader* menuBar = nullptr;  // installed in Layout, as the viewer does
-};
-std::map<std::string, WindowSetup> gWindowSetups;  // by window class name
 
 void __cdecl WinLayout(ObjectHeader* w) {
-    const WindowSetup& s = gWindowSetups[NameOf(w)];
+    WindowStateTest* t = WindowStateTest::Current();
+    if (!t) return;
+    const WindowSetup& s = t->windowSetups[NameOf(w)];
     Packed()
         .Bool(kWinVisible, true).Int(kWinLeft, s.left).Int(kWinTop, s.top).Int(kWinWidth, 360).Int(kWinHeight, 200)
         .Text(kWinTitle, NameOf(w)).Bool(kWinFullScreen, s.fullScreen).Bool(kWinHasBackColor, true)
@@ -184,27 +232,31 @@ void __cdecl WinLayout(ObjectHeader* w) {
     if (s.menuBar) WindowMenuBarSetter(w, s.menuBar);
 }
 void __cdecl WinCreateControls(ObjectHeader* w) {
+    WindowStateTest* t = WindowStateTest::Current();
+    if (!t) return;
+    const WindowSetup& s = t->windowSetups[NameOf(w)];
     int n = 0;
-    for (const std::string& name : gWindowSetups[NameOf(w)].canvases) {
-        gPlace[name] = n++;
+    for (const std::string& name : s.canvases) {
+        t->place[name] = n++;
         ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, CanvasClass(name)));
         WindowAddControl(w, c.Get());
     }
-    for (const std::string& name : gWindowSetups[NameOf(w)].boxes) {
+    for (const std::string& name : s.boxes) {
         ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, BoxClass(name)));
         WindowAddControl(w, c.Get());
     }
-    for (const std::string& name : gWindowSetups[NameOf(w)].sliders) {
+    for (const std::string& name : s.sliders) {
         ObjectHandle c = ObjectHandle::Adopt(WindowAllocateObject(w, SliderClass(name)));
         WindowAddControl(w, c.Get());
     }
 }
+bool HidingInActivate() { return WindowStateTest::Current() && WindowStateTest::Current()->hideInActivate; }
 void __cdecl WinActivate(ObjectHeader* w) {
     Record(NameOf(w) + ".Activate");
-    if (gHideInActivate) RuntimeHideWindow(w);
+    if (HidingInActivate()) RuntimeHideWindow(w);
 }
 void __cdecl WinPaint(ObjectHeader* w, ObjectHeader*) {
-    if (gHideInActivate) RuntimeHideWindow(w);
+    if (HidingInActivate()) RuntimeHideWindow(w);
 }
 void __cdecl WinDeactivate(ObjectHeader* w) { Record(NameOf(w) + ".Deactivate"); }
 bool __cdecl WinKeyDown(ObjectHeader* w, StringValue* key) {
@@ -212,8 +264,7 @@ bool __cdecl WinKeyDown(ObjectHeader* w, StringValue* key) {
     return true;
 }
 
-ClassRecord* WindowClass(const std::string& name, const WindowSetup& setup) {
-    gWindowSetups[name] = setup;
+ClassRecord* WindowClass(const std::string& name) {
     static std::map<std::string, ClassRecord*> made;
     ClassRecord*& c = made[name];
     if (c) return c;
@@ -269,38 +320,6 @@ HCURSOR CursorAt(HWND handle, int x, int y) {
     return GetCursor();
 }
 
-// The loop runs until the event is traced (input may take a while to arrive on a busy machine).
-bool Await(const std::string& event) {
-    return RunUntil([&] { return std::find(gEvents.begin(), gEvents.end(), event) != gEvents.end(); }, 500);
-}
-
-class WindowStateTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        gEvents.clear();
-        gHideInActivate = false;
-        gQuit = false;
-    }
-    void TearDown() override {
-        gHideInActivate = false;
-        CloseEveryRuntimeWindow();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-    }
-    ObjectHandle Open(const std::string& name, const WindowSetup& setup) {
-        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(WindowClass(name, setup)));
-        WindowDefaultConstructor(w.Get());
-        HWND handle = Handle(w);
-        EXPECT_TRUE(RunUntil([&] { return handle && IsWindowVisible(handle); }));
-        RunIterations(5);
-        UpdateWindow(handle);
-        return w;
-    }
-};
 
 TEST_F(WindowStateTest, ControlByIndexFollowsTheOrderTheControlsWereAdded) {
     WindowSetup s;
@@ -328,17 +347,17 @@ TEST_F(WindowStateTest, SetFocusOnTheWindowTakesTheFocusFromItsControlAndKeysGoT
     ObjectHeader* a = ControlNamed(w, "KeysA");
     RuntimeSetFocus(a);
     Xdotool(FocusOn(Handle(w)) + " key --delay 80 x");
-    ASSERT_TRUE(Await("KeysA.KeyDown x")) << CompareEvents(gEvents, {});
+    ASSERT_TRUE(Await("KeysA.KeyDown x")) << events.Text();
     WindowSetFocus(w.Get());
     EXPECT_EQ(FocusPane(), nullptr);
     EXPECT_EQ(GetFocus(), Handle(w));
     Xdotool(FocusOn(Handle(w)) + " key --delay 80 y");
     Await("KeysWindow.KeyDown y");
-    EXPECT_EQ(CompareEvents(gEvents, {{"KeysWindow.Activate", true},
-                                      {"KeysA.GotFocus", false},
-                                      {"KeysA.KeyDown x", false},
-                                      {"KeysA.LostFocus", false},
-                                      {"KeysWindow.KeyDown y", false}}),
+    EXPECT_EQ(events.Compare({{"KeysWindow.Activate", true},
+                              {"KeysA.GotFocus", false},
+                              {"KeysA.KeyDown x", false},
+                              {"KeysA.LostFocus", false},
+                              {"KeysWindow.KeyDown y", false}}),
               "");
 }
 
@@ -354,28 +373,28 @@ TEST_F(WindowStateTest, ActivationGivesBackTheFocusTheWindowHadWhenDeactivated) 
     // Given to a control of an inactive window, the focus waits for its activation.
     RuntimeSetFocus(ControlNamed(one, "RememberB"));
     EXPECT_EQ(FocusPane(), nullptr);
-    gEvents.clear();
+    events.Clear();
     Xdotool(ClickOn(Handle(one)) + " key --delay 80 z");
-    ASSERT_TRUE(Await("RememberB.KeyDown z")) << CompareEvents(gEvents, {});
+    ASSERT_TRUE(Await("RememberB.KeyDown z")) << events.Text();
     EXPECT_EQ(FocusPane(), b);
     // Deactivated, the window remembers it; activated, it gives it back.
     Xdotool(ClickOn(Handle(two)));
-    ASSERT_TRUE(Await("SecondWindow.Activate")) << CompareEvents(gEvents, {});
+    ASSERT_TRUE(Await("SecondWindow.Activate")) << events.Text();
     EXPECT_EQ(FocusPane(), nullptr);
     Xdotool(ClickOn(Handle(one)) + " key --delay 80 w");
-    ASSERT_TRUE(Await("RememberB.KeyDown w")) << CompareEvents(gEvents, {});
+    ASSERT_TRUE(Await("RememberB.KeyDown w")) << events.Text();
     EXPECT_EQ(FocusPane(), b);
-    EXPECT_EQ(CompareEvents(gEvents, {{"SecondWindow.Deactivate", false},
-                                      {"RememberB.GotFocus", false},
-                                      {"FirstWindow.Activate", false},
-                                      {"RememberB.KeyDown z", false},
-                                      {"RememberB.LostFocus", false},
-                                      {"FirstWindow.Deactivate", false},
-                                      {"SecondWindow.Activate", false},
-                                      {"SecondWindow.Deactivate", false},
-                                      {"RememberB.GotFocus", false},
-                                      {"FirstWindow.Activate", false},
-                                      {"RememberB.KeyDown w", false}}),
+    EXPECT_EQ(events.Compare({{"SecondWindow.Deactivate", false},
+                              {"RememberB.GotFocus", false},
+                              {"FirstWindow.Activate", false},
+                              {"RememberB.KeyDown z", false},
+                              {"RememberB.LostFocus", false},
+                              {"FirstWindow.Deactivate", false},
+                              {"SecondWindow.Activate", false},
+                              {"SecondWindow.Deactivate", false},
+                              {"RememberB.GotFocus", false},
+                              {"FirstWindow.Activate", false},
+                              {"RememberB.KeyDown w", false}}),
               "");
 }
 
@@ -472,12 +491,12 @@ TEST_F(WindowStateTest, ADoubleClickArrivesAsTwoClicks) {
         EXPECT_EQ(wc.style & CS_DBLCLKS, 0u);
     }
     Xdotool(FocusOn(Handle(w)) + " mousemove " + ScreenAt(Handle(w), 50, 40) + " sleep 0.3 click --repeat 2 --delay 120 1 sleep 0.3");
-    EXPECT_EQ(CompareEvents(gEvents, {{"DoubleWindow.Activate", true},
-                                      {"DoubleA.GotFocus", true},
-                                      {"DoubleA.MouseDown 30,20", false},
-                                      {"DoubleA.MouseUp 30,20", false},
-                                      {"DoubleA.MouseDown 30,20", false},
-                                      {"DoubleA.MouseUp 30,20", false}}),
+    EXPECT_EQ(events.Compare({{"DoubleWindow.Activate", true},
+                              {"DoubleA.GotFocus", true},
+                              {"DoubleA.MouseDown 30,20", false},
+                              {"DoubleA.MouseUp 30,20", false},
+                              {"DoubleA.MouseDown 30,20", false},
+                              {"DoubleA.MouseUp 30,20", false}}),
               "");
 }
 
@@ -487,11 +506,11 @@ TEST_F(WindowStateTest, TheModalRunEndsWhenTheWindowHidesItself) {
     WindowSetup s;
     ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(WindowClass("ModalWindow", s)));
     WindowDefaultConstructor(w.Get());
-    gHideInActivate = true;
+    hideInActivate = true;
     RuntimeShowModal(w.Get());  // returns: the window hid itself when activated or painted
     EXPECT_FALSE(IsWindowVisible(Handle(w)));
     EXPECT_EQ(AsWindow(w.Get())->visible, 0);
-    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "ModalWindow.Activate"), gEvents.end());
+    EXPECT_TRUE(events.Contains("ModalWindow.Activate")) << events.Text();
 }
 
 }  // namespace
@@ -811,7 +830,7 @@ void ParkPointer() {
 // unless the application turned help tags off; a changed tag shows its new
 // text, an emptied one none.
 TEST_F(WindowStateTest, AHelpTagShowsWhileThePointerRestsOverItsControl) {
-    gHelpTags["TaggedCanvas"] = "Zoom the map";
+    helpTags["TaggedCanvas"] = "Zoom the map";
     WindowSetup s;
     s.canvases = {"TaggedCanvas", "PlainCanvas"};
     s.boxes = {"LaterBox"};
@@ -879,7 +898,7 @@ TEST_F(WindowStateTest, AHelpTagShowsWhileThePointerRestsOverItsControl) {
 // A dialog or menu of the window waiting for input (WM_ENTERIDLE) takes a
 // tag that is showing away.
 TEST_F(WindowStateTest, AWindowEnteringIdleTakesAShowingHelpTagAway) {
-    gHelpTags["IdleCanvas"] = "Redraw";
+    helpTags["IdleCanvas"] = "Redraw";
     WindowSetup s;
     s.canvases = {"IdleCanvas"};
     ObjectHandle w = Open("IdleWindow", s);
@@ -893,7 +912,7 @@ TEST_F(WindowStateTest, AWindowEnteringIdleTakesAShowingHelpTagAway) {
 
 // Closing a control takes its tag with it; the window's tooltip goes with the window.
 TEST_F(WindowStateTest, TheTooltipGoesWithTheWindowAndATagWithItsControl) {
-    gHelpTags["ClosingCanvas"] = "Closing";
+    helpTags["ClosingCanvas"] = "Closing";
     WindowSetup s;
     s.canvases = {"ClosingCanvas"};
     ObjectHandle w = Open("ClosingTagWindow", s);

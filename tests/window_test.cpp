@@ -24,6 +24,7 @@
 #include "startup/ProcessState.h"
 #include "startup/RuntimeMain.h"
 #include "strings/string.h"
+#include "tests/EventRecorder.h"
 #include "tests/MessageRecorder.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowTestSupport.h"
@@ -37,11 +38,48 @@
 
 namespace {
 
-std::vector<std::string> gEvents;
-bool gRefuseClose = false;
-bool gCloseInsideClose = false;
+// Each test's state, which the handlers below read and write through
+// Current(): a fresh fixture for every test.
+class WindowTest : public HandlerFixture<WindowTest> {
+public:
+    bool refuseClose = false;       // CancelClose's answer
+    bool closeInsideClose = false;  // Close closes the window again
+    bool askSessionInCancelClose = false;  // CancelClose asks whether the session may end, once
+    LRESULT sessionAnswerInside = -1;      // the answer it got
+    ObjectHeader* paintGraphics = nullptr;  // the last Paint's Graphics, kept as a module might
 
-void Record(const char* event) { gEvents.push_back(event); }
+protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
+    void SetUp() override {
+        HandlerFixture::SetUp();
+        gQuit = false;
+    }
+    void TearDown() override {
+        RuntimeUnlockObject(paintGraphics);
+        paintGraphics = nullptr;
+        refuseClose = false;
+        CloseEveryRuntimeWindow();
+        gQuit = false;
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+        HandlerFixture::TearDown();
+    }
+
+    // A window as module code makes one: the object, then the constructor.
+    ObjectHandle Open(ClassRecord* cls) {
+        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(cls));
+        WindowDefaultConstructor(w.Get());
+        return w;
+    }
+    static HWND HandleOf(const ObjectHandle& w) {
+        ViewWindow* view = AsWindow(w.Get())->native;
+        return view ? view->handle.Get() : nullptr;
+    }
+};
+
+void Record(const char* event) { WindowTest::Record(event); }
 
 // Window properties by table index.
 enum { kVisible = 0, kLeft = 1, kTop = 2, kWidth = 3, kHeight = 4, kTitle = 6, kCloseBox = 9 };
@@ -59,29 +97,30 @@ void __cdecl OnSetupBindings(ObjectHeader*) { Record("SetupBindings"); }
 void __cdecl OnOpen(ObjectHeader*) { Record("Open"); }
 void __cdecl OnClose(ObjectHeader* w) {
     Record("Close");
-    if (gCloseInsideClose) RuntimeCloseWindow(w);
+    if (WindowTest::Current() && WindowTest::Current()->closeInsideClose) RuntimeCloseWindow(w);
 }
-LRESULT gSessionAnswerInside = -1;  // what the end of the session was answered inside CancelClose
-bool gAskSessionInCancelClose = false;
 bool __cdecl OnCancelClose(ObjectHeader* w) {
+    WindowTest* t = WindowTest::Current();
+    if (!t) return false;
     Record("CancelClose");
-    if (gAskSessionInCancelClose) {
-        gAskSessionInCancelClose = false;  // once: a nested question would ask again
-        gSessionAnswerInside = SendMessageW(AsWindow(w)->native->handle.Get(), WM_QUERYENDSESSION, 0, 0);
+    if (t->askSessionInCancelClose) {
+        t->askSessionInCancelClose = false;  // once: a nested question would ask again
+        t->sessionAnswerInside = SendMessageW(AsWindow(w)->native->handle.Get(), WM_QUERYENDSESSION, 0, 0);
     }
-    return gRefuseClose;
+    return t->refuseClose;
 }
 void __cdecl OnActivate(ObjectHeader*) { Record("Activate"); }
 void __cdecl OnDeactivate(ObjectHeader*) { Record("Deactivate"); }
 void __cdecl OnResized(ObjectHeader*) { Record("Resized"); }
 void __cdecl OnMoved(ObjectHeader*) { Record("Moved"); }
-ObjectHeader* gPaintGraphics = nullptr;  // the last Paint's Graphics, kept as a module might
 void __cdecl OnPaint(ObjectHeader*, ObjectHeader* g) {
     Record("Paint");
     graphicsForeColorSetter(g, 0, 0xFF0000);
     RuntimeGraphicsFillRect(g, 10, 10, 50, 40);
-    RuntimeLockUnlockObjects(g, gPaintGraphics);
-    gPaintGraphics = g;
+    if (WindowTest* t = WindowTest::Current()) {
+        RuntimeLockUnlockObjects(g, t->paintGraphics);
+        t->paintGraphics = g;
+    }
 }
 
 ClassRecord* WindowSubclass(void* layout) {
@@ -125,73 +164,52 @@ ClassRecord* HiddenWindowClass() {
     return c;
 }
 
-class WindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        gEvents.clear();
-        gRefuseClose = gCloseInsideClose = false;
-        gQuit = false;
-    }
-    void TearDown() override {
-        RuntimeUnlockObject(gPaintGraphics);
-        gPaintGraphics = nullptr;
-        gRefuseClose = false;
-        CloseEveryRuntimeWindow();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-    }
+// The messages that show, activate, close and destroy a window.
+const std::vector<UINT> kLifeMessages = {WM_SHOWWINDOW, WM_ACTIVATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY};
 
-    // A window as module code makes one: the object, then the constructor.
-    ObjectHandle Open(ClassRecord* cls) {
-        ObjectHandle w = ObjectHandle::Adopt(RuntimeNewObject(cls));
-        WindowDefaultConstructor(w.Get());
-        return w;
-    }
-    static HWND HandleOf(const ObjectHandle& w) {
-        ViewWindow* view = AsWindow(w.Get())->native;
-        return view ? view->handle.Get() : nullptr;
-    }
-};
+ExpectedMessage Sent(UINT message, unsigned flags = kAnyParameters, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return ExpectedMessage{message, MessageKind::kSent, flags, wParam, lParam};
+}
 
 TEST_F(WindowTest, EventsFromCreationToCloseComeInOrder) {
     ObjectHandle w = Open(VisibleWindowClass());
     ASSERT_NE(HandleOf(w), nullptr);
+    MessageRecorder messages(HandleOf(w), kLifeMessages);
     ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(HandleOf(w)) != 0; }));
     RunIterations(3);
     RuntimeCloseWindow(w.Get());
-    EXPECT_EQ(CompareEvents(gEvents, {{"Layout", false},
-                                      {"CreateControls", false},
-                                      {"SetupBindings", false},
-                                      {"Open", false},
-                                      {"Activate", false},
-                                      {"Resized", true},
-                                      {"Moved", true},
-                                      // windows of other programs on the display may take the front
-                                      {"Deactivate", true},
-                                      {"Activate", true},
-                                      {"Paint", false},
-                                      {"CancelClose", false},
-                                      {"Deactivate", true},
-                                      {"Close", false}}),
+    EXPECT_EQ(events.Compare({{"Layout", false},
+                              {"CreateControls", false},
+                              {"SetupBindings", false},
+                              {"Open", false},
+                              {"Activate", false},
+                              {"Resized", true},
+                              {"Moved", true},
+                              // windows of other programs on the display may take the front
+                              {"Deactivate", true},
+                              {"Activate", true},
+                              {"Paint", false},
+                              {"CancelClose", false},
+                              {"Deactivate", true},
+                              {"Close", false}}),
+              "");
+    // Shown and activated by the loop; closed by destroying, not through WM_CLOSE.
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckWParam, TRUE),
+                                                    Sent(WM_ACTIVATE, kCheckWParam, WA_ACTIVE),
+                                                    // windows of other programs on the display may take the front
+                                                    Sent(WM_ACTIVATE, kCheckWParam | kOptional, WA_INACTIVE),
+                                                    Sent(WM_ACTIVATE, kCheckWParam | kOptional, WA_ACTIVE),
+                                                    Sent(WM_ACTIVATE, kCheckWParam | kOptional, WA_INACTIVE),
+                                                    Sent(WM_DESTROY), Sent(WM_NCDESTROY)}),
               "");
     EXPECT_EQ(AsWindow(w.Get())->native, nullptr);
     EXPECT_EQ(RuntimeViewWindowCount(), 0);
 }
 
-bool Painted() {
-    for (const std::string& e : gEvents)
-        if (e == "Paint") return true;
-    return false;
-}
-
 TEST_F(WindowTest, PaintDrawsOnTheScreenOverTheBackground) {
     ObjectHandle w = Open(PlacedWindowClass());
     HWND handle = HandleOf(w);
-    ASSERT_TRUE(RunUntil([] { return Painted(); }));
+    ASSERT_TRUE(events.WaitFor("Paint")) << events.Text();
     RunIterations(2);
     GdiFlush();
     EXPECT_EQ(ScreenPixel(handle, 20, 20), RGB(255, 0, 0));        // Paint's rectangle
@@ -199,8 +217,8 @@ TEST_F(WindowTest, PaintDrawsOnTheScreenOverTheBackground) {
     EXPECT_EQ(ScreenPixel(handle, 60, 50), GetSysColor(COLOR_BTNFACE));  // the erased background
     EXPECT_EQ(ScreenPixel(handle, 200, 150), GetSysColor(COLOR_BTNFACE));
     // The Graphics of a finished paint draws nothing.
-    ASSERT_NE(gPaintGraphics, nullptr);
-    RuntimeGraphicsFillRect(gPaintGraphics, 100, 100, 50, 50);
+    ASSERT_NE(paintGraphics, nullptr);
+    RuntimeGraphicsFillRect(paintGraphics, 100, 100, 50, 50);
     GdiFlush();
     EXPECT_EQ(ScreenPixel(handle, 120, 120), GetSysColor(COLOR_BTNFACE));
 }
@@ -228,7 +246,7 @@ TEST_F(WindowTest, TheBackdropIsDrawnAtTheOriginInItsOwnSizeOverTheBackColor) {
     SetProperty(w.Get(), "Backdrop", reinterpret_cast<intptr_t>(picture.Get()));
     SetProperty(w.Get(), "BackColor", 0x00FF00);
     SetProperty(w.Get(), "HasBackColor", 1);
-    ASSERT_TRUE(RunUntil([] { return Painted(); }));
+    ASSERT_TRUE(events.WaitFor("Paint")) << events.Text();
     RunIterations(2);
     GdiFlush();
     EXPECT_EQ(ScreenPixel(handle, 2, 2), RGB(0, 0, 255));     // backdrop
@@ -247,7 +265,7 @@ TEST_F(WindowTest, AProgrammaticResizeIsAppliedOnTheNextIteration) {
     ObjectHandle w = Open(PlacedWindowClass());
     HWND handle = HandleOf(w);
     RunIterations(2);
-    gEvents.clear();
+    events.Clear();
     windowPosSetter(w.Get(), 2, 400);
     windowPosSetter(w.Get(), 3, 120);
     RECT client;
@@ -259,7 +277,7 @@ TEST_F(WindowTest, AProgrammaticResizeIsAppliedOnTheNextIteration) {
     EXPECT_EQ(client.bottom, 120);
     EXPECT_EQ(windowPosGetter(w.Get(), 2), 400);
     EXPECT_EQ(windowPosGetter(w.Get(), 0), 610);  // where the placement put it
-    EXPECT_EQ(CompareEvents(gEvents, {{"Resized", false}, {"Paint", true}}), "");
+    EXPECT_EQ(events.Compare({{"Resized", false}, {"Paint", true}}), "");
 
     AsWindow(w.Get())->fullScreen = 1;  // while full screen, the setters change nothing
     windowPosSetter(w.Get(), 2, 500);
@@ -292,28 +310,37 @@ TEST_F(WindowTest, TheNativeWindowFollowsTheLayout) {
 
 TEST_F(WindowTest, AVisibleWindowAppearsOnlyOnTheNextIteration) {
     ObjectHandle w = Open(VisibleWindowClass());
+    MessageRecorder messages(HandleOf(w), {WM_SHOWWINDOW});
     EXPECT_FALSE(IsWindowVisible(HandleOf(w)));  // Open has run, nothing is on screen yet
+    EXPECT_EQ(CompareMessages(messages.Messages(), {}), "");
     RunIterations(1);
     EXPECT_TRUE(IsWindowVisible(HandleOf(w)));
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckParameters, TRUE, 0)}), "");
 }
 
 TEST_F(WindowTest, AHiddenWindowAppearsOnlyWhenShown) {
     ObjectHandle w = Open(HiddenWindowClass());
+    MessageRecorder messages(HandleOf(w), {WM_SHOWWINDOW});
     RunIterations(3);
     EXPECT_FALSE(IsWindowVisible(HandleOf(w)));
+    EXPECT_EQ(CompareMessages(messages.Messages(), {}), "");
     RuntimeShowWindow(w.Get());
     EXPECT_TRUE(IsWindowVisible(HandleOf(w)));
     EXPECT_EQ(AsWindow(w.Get())->visible, 1);
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckParameters, TRUE, 0)}), "");
     RuntimeHideWindow(w.Get());
     RunIterations(2);
     EXPECT_FALSE(IsWindowVisible(HandleOf(w)));
+    EXPECT_EQ(CompareMessages(messages.Messages(), {Sent(WM_SHOWWINDOW, kCheckParameters, TRUE, 0),
+                                                    Sent(WM_SHOWWINDOW, kCheckParameters, FALSE, 0)}),
+              "");
 }
 
 TEST_F(WindowTest, CancelCloseKeepsTheWindowForCloseAndQuitting) {
     ObjectHandle w = Open(VisibleWindowClass());
     HWND handle = HandleOf(w);
     RunIterations(2);
-    gRefuseClose = true;
+    refuseClose = true;
 
     RuntimeCloseWindow(w.Get());
     EXPECT_EQ(HandleOf(w), handle) << "Close";
@@ -323,28 +350,28 @@ TEST_F(WindowTest, CancelCloseKeepsTheWindowForCloseAndQuitting) {
     CloseEveryRuntimeWindow();
     EXPECT_EQ(HandleOf(w), handle) << "closing every window";
 
-    gRefuseClose = false;
-    gEvents.clear();
+    refuseClose = false;
+    events.Clear();
     RuntimeCloseWindow(w.Get());
     EXPECT_EQ(HandleOf(w), nullptr);
     EXPECT_FALSE(IsWindow(handle));
-    EXPECT_EQ(CompareEvents(gEvents, {{"CancelClose", false}, {"Deactivate", true}, {"Close", false}}), "");
+    EXPECT_EQ(events.Compare({{"CancelClose", false}, {"Deactivate", true}, {"Close", false}}), "");
 }
 
 TEST_F(WindowTest, ClosingInsideCloseDestroysOnceAfterTheHandler) {
     ObjectHandle w = Open(HiddenWindowClass());
     HWND handle = HandleOf(w);
-    gCloseInsideClose = true;
+    closeInsideClose = true;
     RuntimeCloseWindow(w.Get());
     EXPECT_FALSE(IsWindow(handle));
     // The inner Close asks CancelClose again but closes nothing twice.
-    EXPECT_EQ(CompareEvents(gEvents, {{"Layout", false},
-                                      {"CreateControls", false},
-                                      {"SetupBindings", false},
-                                      {"Open", false},
-                                      {"CancelClose", false},
-                                      {"Close", false},
-                                      {"CancelClose", false}}),
+    EXPECT_EQ(events.Compare({{"Layout", false},
+                              {"CreateControls", false},
+                              {"SetupBindings", false},
+                              {"Open", false},
+                              {"CancelClose", false},
+                              {"Close", false},
+                              {"CancelClose", false}}),
               "");
 }
 
@@ -352,7 +379,7 @@ TEST_F(WindowTest, AClosedWindowsMethodsDoNothing) {
     ObjectHandle w = Open(VisibleWindowClass());
     RuntimeCloseWindow(w.Get());
     ASSERT_EQ(HandleOf(w), nullptr);
-    gEvents.clear();
+    events.Clear();
     AssertionCapture capture;
     RuntimeShowWindow(w.Get());
     RuntimeHideWindow(w.Get());
@@ -360,7 +387,7 @@ TEST_F(WindowTest, AClosedWindowsMethodsDoNothing) {
     RuntimeCloseWindow(w.Get());
     formRefresh(w.Get());
     WindowForceUpdateFrontBuffer(w.Get());
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(events.Empty()) << events.Text();
     EXPECT_TRUE(capture.Reports().empty());
     EXPECT_EQ(HandleOf(w), nullptr);
     EXPECT_EQ(RuntimeViewWindowCount(), 0);
@@ -400,12 +427,6 @@ TEST_F(WindowTest, TheFrontWindowIsTheNewestVisibleOne) {
     EXPECT_EQ(FrontWindowObject(), first.Get());
 }
 
-size_t CountOf(const char* event) {
-    size_t n = 0;
-    for (const std::string& e : gEvents) n += e == event;
-    return n;
-}
-
 // The system asks every top-level window before the session ends: the
 // answer is the application's (no window may refuse to close), given once
 // by the newest window, and asking closes nothing.
@@ -421,12 +442,21 @@ TEST_F(WindowTest, TheSessionMayEndOnlyWhenNoWindowRefusesToClose) {
     } cases[] = {{false, true, TRUE, 2}, {true, true, FALSE, 1}, {true, false, TRUE, 0}, {false, false, TRUE, 0},
                  {false, true, TRUE, 2}};
     for (const Case& c : cases) {
-        gRefuseClose = c.refuse;
-        gEvents.clear();
+        refuseClose = c.refuse;
+        events.Clear();
         HWND asked = HandleOf(c.askNewest ? second : first);
+        HWND other = HandleOf(c.askNewest ? first : second);
+        const std::vector<UINT> watched = {WM_QUERYENDSESSION, WM_ENDSESSION, WM_CLOSE, WM_DESTROY};
+        MessageRecorder askedMessages(asked, watched), otherMessages(other, watched);
         EXPECT_EQ(SendMessageW(asked, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), c.answer) << c.refuse;
-        EXPECT_EQ(CountOf("CancelClose"), c.asked) << c.refuse;
-        EXPECT_EQ(CountOf("Close"), 0u);
+        EXPECT_EQ(events.Count("CancelClose"), c.asked) << c.refuse;
+        EXPECT_EQ(events.Count("Close"), 0u);
+        // The question alone reaches a window: nothing closes, the other window is not asked.
+        EXPECT_EQ(CompareMessages(askedMessages.Messages(),
+                                  {Sent(WM_QUERYENDSESSION, kCheckParameters, 0, ENDSESSION_LOGOFF)}),
+                  "")
+            << c.refuse;
+        EXPECT_EQ(CompareMessages(otherMessages.Messages(), {}), "") << c.refuse;
         EXPECT_NE(HandleOf(first), nullptr);
         EXPECT_NE(HandleOf(second), nullptr);
     }
@@ -441,19 +471,19 @@ TEST_F(WindowTest, TheSessionQuestionDuringAQuitDoesNotAskTheWindowsAgain) {
     gApplicationObject = app.Get();
     ObjectHandle w = Open(VisibleWindowClass());
     RunIterations(2);
-    gEvents.clear();
-    gRefuseClose = true;  // the quit is refused, so the test goes on
-    gAskSessionInCancelClose = true;
-    gSessionAnswerInside = -1;
+    events.Clear();
+    refuseClose = true;  // the quit is refused, so the test goes on
+    askSessionInCancelClose = true;
+    sessionAnswerInside = -1;
     ApplicationQuit();
     gApplicationObject = nullptr;
-    EXPECT_EQ(gSessionAnswerInside, FALSE);
-    EXPECT_EQ(CountOf("CancelClose"), 1u);
+    EXPECT_EQ(sessionAnswerInside, FALSE);
+    EXPECT_EQ(events.Count("CancelClose"), 1u);
     EXPECT_NE(HandleOf(w), nullptr);
     EXPECT_FALSE(gQuit);
-    gEvents.clear();
+    events.Clear();
     EXPECT_EQ(SendMessageW(HandleOf(w), WM_QUERYENDSESSION, 0, 0), FALSE) << "asked afterwards: CancelClose refuses";
-    EXPECT_EQ(CountOf("CancelClose"), 1u);
+    EXPECT_EQ(events.Count("CancelClose"), 1u);
 }
 
 // The deferred destruction request: only wParam 1 with lParam 2 destroys
@@ -469,9 +499,15 @@ TEST_F(WindowTest, TheDeferredDestructionRequestDestroysTheWindowOnlyWithItsOwnP
         ObjectHandle w = Open(HiddenWindowClass());
         HWND handle = HandleOf(w);
         ASSERT_NE(handle, nullptr);
+        MessageRecorder messages(handle, {0x862, WM_DESTROY, WM_NCDESTROY});
         ASSERT_TRUE(PostMessageW(handle, 0x862, c.wParam, c.lParam));
         RunIterations(3);
         EXPECT_EQ(IsWindow(handle) == 0, c.destroyed) << c.wParam << "," << c.lParam;
+        // Destroyed while the request is dispatched, or the request is all there is.
+        std::vector<ExpectedMessage> expected = {
+            ExpectedMessage{0x862, MessageKind::kPosted, kCheckParameters, c.wParam, c.lParam}};
+        if (c.destroyed) expected.insert(expected.end(), {Sent(WM_DESTROY), Sent(WM_NCDESTROY)});
+        EXPECT_EQ(CompareMessages(messages.Messages(), expected), "") << c.wParam << "," << c.lParam;
         EXPECT_EQ(HandleOf(w) == nullptr, c.destroyed) << c.wParam << "," << c.lParam;
         EXPECT_EQ(w.Get()->refCount, c.destroyed ? 1 : 2) << "the module's, and the native window's while it lives";
         CloseEveryRuntimeWindow();
@@ -533,7 +569,7 @@ TEST_F(WindowTest, TheWindowRealisesTheRuntimePaletteWhenAskedAndWhenItPaints) {
     HWND painted = HandleOf(behind);
     EXPECT_EQ(SelectedPalette(painted), GetStockObject(DEFAULT_PALETTE));
     ShowWindow(painted, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(RunUntil([] { return Painted(); }));
+    ASSERT_TRUE(events.WaitFor("Paint")) << events.Text();
     EXPECT_NE(GetActiveWindow(), painted);
     EXPECT_EQ(SelectedPalette(painted), palette);
 }
