@@ -194,7 +194,10 @@ std::string Click(HWND window, int x, int y, int button) {
 }
 
 // Keys pressed on the system's input queue (SendInput): they reach the
-// foreground window, which a click on the module's window made it.
+// foreground window, which a click on the module's window made it. They are
+// paced as a person types, and the last is given time to end the system's
+// sizing loop before the next sequence starts: the module gives no sign of
+// that to wait for.
 struct Chord {
     std::vector<WORD> keys;  // pressed in order, released in reverse
 };
@@ -252,7 +255,8 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     ASSERT_NE(window, nullptr) << "no window; trace:" << Joined(run.Trace());
     ASSERT_TRUE(run.WaitForLine("Canvas1.Paint")) << Joined(run.Trace());
     ASSERT_TRUE(run.WaitForLine("Window.Paint")) << Joined(run.Trace());
-    Sleep(300);
+    // Both paints on the screen: what they drew is checked below.
+    WaitFor([&] { return ScreenPixel(window, 120, 95) == kBlue && ScreenPixel(window, 270, 50) == kGreen; });
 
     // Creation in order, the canvas's layout from its _PaneChild interface,
     // each control's Open before the window's.
@@ -310,7 +314,7 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     EXPECT_EQ(ClientSize(window).cy, 280);
     run.WaitForLine("Window.Resized 400x280", 5000);
     EXPECT_EQ(run.StepLines(n), (std::vector<std::string>{"Window.KeyDown +", "Window.Resized 400x280 canvas 280x190"}));
-    Sleep(500);
+    WaitFor([&] { return ScreenPixel(window, 297, 187) == kBlue; });
     EXPECT_EQ(ScreenPixel(window, 297, 187), kBlue) << "the canvas grew with the window and painted its new part";
     EXPECT_EQ(ScreenPixel(window, 21, 21), kBlue);
 
@@ -331,7 +335,7 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     // Alt+Space is offered to KeyDown first, which leaves it to the system menu.
     EXPECT_EQ(sizing.front(), "Window.KeyDown  ") << Joined(sizing);
     for (size_t i = 1; i + 1 < sizing.size(); ++i) EXPECT_EQ(sizing[i], "Window.Resizing") << Joined(sizing);
-    Sleep(500);
+    WaitFor([&] { return ScreenPixel(window, 220 + grown.cx - 320 - 2, 207) == kBlue; });
     EXPECT_EQ(ScreenPixel(window, 220 + grown.cx - 320 - 2, 207), kBlue) << "the canvas's new part";
 
     // Shrinking far beyond the limits, the left edge, then the top one: the
