@@ -7,10 +7,12 @@
 #include "orvane/literal.h"
 #include "orvane/text.h"
 #include "routeviewer/MapCanvas.h"
+#include "routeviewer/RouteWalk.h"
 #include "routeviewer/TrackIndex.h"
 
 namespace viewer {
 
+using orvane::Object;
 using orvane::Text;
 
 namespace {
@@ -18,13 +20,15 @@ namespace {
 ORVANE_LITERAL(kTagOnCurve, "距離 {} m\r\n半径 {} m\r\n勾配 {} ‰");
 ORVANE_LITERAL(kTagOnStraight, "距離 {} m\r\n直線\r\n勾配 {} ‰");
 
-// The one main window's map: its index and scale, and the tag shown. In
-// working memory from the window's opening to its closing (a module has no
-// destructors of static objects).
+// The one main window's map: its index and scale, the walk that made it,
+// and the tag shown. In working memory from the window's opening to its
+// closing (a module has no destructors of static objects).
 struct MapPointer {
     route::TrackIndex index;
-    double scale = 0;  // pixels per metre; 0 while there is no map
-    Text shown;        // the canvas's help tag, empty while none shows
+    double scale = 0;        // pixels per metre; 0 while there is no map
+    route::WalkMemo walked;  // what the walk that made the map was given
+    Object group;            // the group it made
+    Text shown;              // the canvas's help tag, empty while none shows
 };
 MapPointer* gPointer = nullptr;
 
@@ -36,17 +40,9 @@ MapPointer* Pointer() {
     return gPointer;
 }
 
-bool SameText(const Text& a, const Text& b) {
-    const orvane::TextView x(a.Get()), y(b.Get());
-    if (x.Length() != y.Length() || x.Encoding() != y.Encoding()) return false;
-    for (int32_t i = 0; i < x.Length(); ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
-
 // The canvas's help tag, set only when it changes (an empty text takes it away).
 void ShowTag(MapPointer* p, ObjectHeader* canvas, Text text) {
-    if (SameText(text, p->shown)) return;
+    if (orvane::TextView(text).SameAs(orvane::TextView(p->shown))) return;
     p->shown = static_cast<Text&&>(text);
     orvane::WriteProperty<StringValue*>(canvas, orvane::classes::kControlHelpTag, p->shown.Get());
 }
@@ -86,16 +82,24 @@ void StopMapPointer() {
     gPointer = nullptr;
 }
 
-void ShowMapIndex(route::TrackIndex* index, double scale) {
+void ShowMap(ObjectHeader* group, route::TrackIndex* index, double scale, route::WalkMemo walked) {
     if (!gPointer) return;
     gPointer->index.Swap(*index);
     gPointer->scale = scale;
+    gPointer->walked = static_cast<route::WalkMemo&&>(walked);
+    gPointer->group = Object::Borrow(group);
 }
 
-void ForgetMapIndex() {
+bool ShowsMapOf(ObjectHeader* group, StringValue* routeData, const route::WalkInputs& in) {
+    return gPointer && group && gPointer->group.Get() == group && gPointer->walked.Same(routeData, in);
+}
+
+void ForgetMap() {
     if (!gPointer) return;
     gPointer->index.Clear();
     gPointer->scale = 0;
+    gPointer->walked = route::WalkMemo();
+    gPointer->group = Object();
 }
 
 }  // namespace viewer

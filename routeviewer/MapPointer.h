@@ -10,6 +10,8 @@
 namespace route {
 class TrackIndex;
 struct TrackPoint;
+struct WalkInputs;
+class WalkMemo;
 }
 
 namespace viewer {
@@ -22,10 +24,14 @@ constexpr double kPointerReach = 6;
 void StartMapPointer(ObjectHeader* canvas);
 void StopMapPointer();
 
-// The index of the map just drawn at the scale (pixels per metre) takes the
-// place of the shown map's (the argument is left empty); Forget leaves no map.
-void ShowMapIndex(route::TrackIndex* index, double scale);
-void ForgetMapIndex();
+// The map just drawn takes the place of the shown one: the group, the index
+// of its track at the scale (pixels per metre; the argument is left empty)
+// and what its walk was given. Forget leaves no map.
+void ShowMap(ObjectHeader* group, route::TrackIndex* index, double scale, route::WalkMemo walked);
+void ForgetMap();
+// Whether the group is the shown map and was made by a walk of the route
+// data with these inputs: another such walk would make the same group.
+bool ShowsMapOf(ObjectHeader* group, StringValue* routeData, const route::WalkInputs& in);
 
 // The help tag's text for a track point.
 orvane::Text PointerTagText(const route::TrackPoint& point);

@@ -133,6 +133,25 @@ private:
 
 double ScaleOfSlider(int32_t value) { return RuntimePow(10, double(value) / 100); }
 
+WalkMemo::WalkMemo(StringValue* routeData, const WalkInputs& in)
+    : made_(true),
+      data_(Text::Borrow(routeData)),
+      startDistance_(Text::Borrow(in.startDistanceText)),
+      startDirection_(Text::Borrow(in.startDirectionText)),
+      switches_{in.curve, in.pitch, in.limit, in.sta, in.freeObj},
+      scaleValue_(in.scaleValue),
+      startX_(in.startX),
+      startY_(in.startY) {}
+
+bool WalkMemo::Same(StringValue* routeData, const WalkInputs& in) const {
+    const bool switches[5] = {in.curve, in.pitch, in.limit, in.sta, in.freeObj};
+    for (int32_t i = 0; i < 5; ++i)
+        if (switches[i] != switches_[i]) return false;
+    return made_ && routeData == data_.Get() && in.scaleValue == scaleValue_ && in.startX == startX_ &&
+           in.startY == startY_ && TextView(in.startDistanceText).SameAs(TextView(startDistance_)) &&
+           TextView(in.startDirectionText).SameAs(TextView(startDirection_));
+}
+
 Object DrawRoute(StringValue* routeData, const WalkInputs& in) {
     Object group = NewGroup();
     Object rail = NewCurveRail();

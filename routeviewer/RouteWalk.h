@@ -27,6 +27,24 @@ struct WalkInputs {
 // 10 to the power (value / 100).
 double ScaleOfSlider(int32_t value);
 
+// What a walk was given, kept to tell whether another walk would make the
+// same group: the very same route data (held, so that no other text can take
+// its place), the switches, the scale, the start point and the start texts.
+// The measuring Graphics is not compared: a window measures with its
+// canvas's, at the size the walk sets.
+class WalkMemo {
+public:
+    WalkMemo() = default;
+    WalkMemo(StringValue* routeData, const WalkInputs& in);
+    bool Same(StringValue* routeData, const WalkInputs& in) const;
+
+private:
+    bool made_ = false;
+    Text data_, startDistance_, startDirection_;
+    bool switches_[5] = {};
+    int32_t scaleValue_ = 0, startX_ = 0, startY_ = 0;
+};
+
 // The group of the route's shapes, one reference (nil only when the shape
 // classes are missing). Linear in the length of routeData.
 Object DrawRoute(StringValue* routeData, const WalkInputs& in);

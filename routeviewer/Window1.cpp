@@ -67,7 +67,7 @@ Object Canvas1Of(ObjectHeader* self) { return ControlOf(self, ControlId::kCanvas
 // The group the map shows; the index of the position under the pointer
 // goes with it (the walk that made the group hands over its own).
 void SetGroup(ObjectHeader* self, Object group) {
-    ForgetMapIndex();
+    ForgetMap();
     Window1Object* w = W(self);
     RuntimeUnlockObject(w->currentObjectGroup);
     w->currentObjectGroup = group.Release();
@@ -267,6 +267,10 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     // The walk's inputs are held here for its whole length: whatever the
     // window does while the walk yields, what it reads stays alive.
     Text data = Text::Borrow(w->currentRouteData);
+    // The same route walked the same way again would make the same group:
+    // the map shown stays (the Resized after a route opened before the window
+    // was shown, the redraw button pressed again).
+    if (ShowsMapOf(w->currentObjectGroup, data.Get(), in)) return;
     route::TrackIndex index;
     in.index = &index;
     Object group = route::DrawRoute(data.Get(), in);
@@ -274,7 +278,7 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     const double scale = route::ScaleOfSlider(in.scaleValue);
     index.Finish(kPointerReach / scale);
     SetGroup(self, static_cast<Object&&>(group));
-    ShowMapIndex(&index, scale);
+    ShowMap(w->currentObjectGroup, &index, scale, route::WalkMemo(data.Get(), in));
 }
 
 extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {

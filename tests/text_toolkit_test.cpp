@@ -14,14 +14,14 @@ namespace {
 using orvane::Text;
 using orvane::TextView;
 
-Text Own(const StringHandle& h) { return Text::Borrow(h.Get()); }
-
 std::string BytesOf(StringValue* s) { return s ? std::string(reinterpret_cast<char*>(s->text + 1), size_t(s->length)) : ""; }
 
 // The same bytes and encoding (nil and the empty text are one).
 void ExpectSame(StringValue* got, StringValue* want, const std::string& what) {
     EXPECT_EQ(BytesOf(got), BytesOf(want)) << what;
-    if (got && want) EXPECT_EQ(got->encoding, want->encoding) << what;
+    if (got && want) {
+        EXPECT_EQ(got->encoding, want->encoding) << what;
+    }
 }
 
 // Texts a route file can hand the toolkit: blanks and control characters at
@@ -38,6 +38,25 @@ TEST(TextToolkit, TrimmedIsRunTrim) {
         Text want = Text::Adopt(runTrim(s.Get()));
         Text got = orvane::Trimmed(TextView(s.Get()));
         ExpectSame(got.Get(), want.Get(), "[" + Bytes(s) + "]");
+    }
+}
+
+TEST(TextToolkit, SameAsWantsTheSameBytesInTheSameEncoding) {
+    struct Case {
+        StringHandle a, b;
+        bool same;
+    } cases[] = {
+        {Utf8("600"), Utf8("600"), true},
+        {Utf8(""), StringHandle(), true},
+        {Utf8("湯ノ沢"), Utf8("湯ノ沢"), true},
+        {Utf8("600"), Utf8("601"), false},
+        {Utf8("600"), Utf8("6000"), false},
+        {Utf8("600"), Ascii("600"), false},
+        {Utf8("Sta"), Utf8("sta"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextView(c.a.Get()).SameAs(TextView(c.b.Get())), c.same) << BytesOf(c.a.Get()) << " / " << BytesOf(c.b.Get());
+        EXPECT_EQ(TextView(c.b.Get()).SameAs(TextView(c.a.Get())), c.same) << BytesOf(c.b.Get()) << " / " << BytesOf(c.a.Get());
     }
 }
 

@@ -255,6 +255,50 @@ void HugeNumberChecks(ObjectHeader* measure) {
     check::True(saturated, L("a distance of 3e9 saturates at 2147483647"));
 }
 
+// A walk's memo says "same" only for the very route text with every input
+// as it was; any one input changed, or an equal text that is another
+// string, is another walk.
+void WalkMemoChecks() {
+    check::Section(L("the memo of a walk"));
+    const route::Text data = route::Join(L("0,.curve 400"), L(",.pitch 10"));
+    const route::Text equalData = route::Join(L("0,.curve 400"), L(",.pitch 10"));
+    route::WalkInputs in;
+    in.startDistanceText = L("100");
+    in.startDirectionText = L("45");
+    in.startY = 232;
+    const route::WalkMemo memo(data.Get(), in);
+    check::True(memo.Same(data.Get(), in), L("the same inputs"));
+    route::WalkInputs sameTexts = in;
+    const route::Text distance = route::Join(L("10"), L("0"));
+    sameTexts.startDistanceText = distance.Get();
+    check::True(memo.Same(data.Get(), sameTexts), L("an equal start distance in another string"));
+    check::True(!route::WalkMemo().Same(data.Get(), in), L("no walk remembered"));
+    check::True(!memo.Same(equalData.Get(), in), L("an equal route text that is another string"));
+    check::True(!memo.Same(nullptr, in), L("no route"));
+    struct Change {
+        StringValue* what;
+        void (*apply)(route::WalkInputs&);
+    };
+    const Change changes[] = {
+        {L("Curve"), [](route::WalkInputs& c) { c.curve = !c.curve; }},
+        {L("Pitch"), [](route::WalkInputs& c) { c.pitch = !c.pitch; }},
+        {L("Limit"), [](route::WalkInputs& c) { c.limit = !c.limit; }},
+        {L("Sta"), [](route::WalkInputs& c) { c.sta = !c.sta; }},
+        {L("FreeObj"), [](route::WalkInputs& c) { c.freeObj = !c.freeObj; }},
+        {L("the scale"), [](route::WalkInputs& c) { c.scaleValue += 1; }},
+        {L("the start x"), [](route::WalkInputs& c) { c.startX += 1; }},
+        {L("the start y"), [](route::WalkInputs& c) { c.startY -= 1; }},
+        {L("the start distance"), [](route::WalkInputs& c) { c.startDistanceText = L("1000"); }},
+        {L("the start direction"), [](route::WalkInputs& c) { c.startDirectionText = L("-45"); }},
+        {L("no start direction"), [](route::WalkInputs& c) { c.startDirectionText = nullptr; }},
+    };
+    for (const Change& change : changes) {
+        route::WalkInputs other = in;
+        change.apply(other);
+        check::True(!memo.Same(data.Get(), other), change.what);
+    }
+}
+
 }  // namespace
 
 void WalkChecks(ObjectHeader* measure) {
@@ -262,4 +306,5 @@ void WalkChecks(ObjectHeader* measure) {
     SwitchChecks(measure);
     SkipChecks(measure);
     HugeNumberChecks(measure);
+    WalkMemoChecks();
 }

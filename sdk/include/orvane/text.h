@@ -38,6 +38,13 @@ public:
     uint32_t Encoding() const { return encoding_; }
     bool IsEmpty() const { return length_ == 0; }
     uint8_t operator[](int32_t i) const { return bytes_[i]; }
+    // The same bytes in the same encoding.
+    bool SameAs(const TextView& other) const {
+        if (length_ != other.length_ || encoding_ != other.encoding_) return false;
+        for (int32_t i = 0; i < length_; ++i)
+            if (bytes_[i] != other.bytes_[i]) return false;
+        return true;
+    }
 
     // count bytes from from, both cut to the view.
     TextView Sub(int32_t from, int32_t count) const {
