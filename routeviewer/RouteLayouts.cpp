@@ -34,7 +34,7 @@ bool StartsCaseless(const TextView& v, const TextView& prefix) {
 bool SameCaseless(const TextView& a, const TextView& b) { return a.Length() == b.Length() && StartsCaseless(a, b); }
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(uint8_t c) { return IsDigit(c) || (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsLetterOrDigit(uint8_t c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 // A decimal number: an optional sign, digits with an optional point
 // ("8400", "8400.", "-2.5", ".5"), nothing else.

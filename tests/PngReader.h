@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// An entry point of a library loaded by name, as its type.
+template <class Function>
+Function Entry(HMODULE library, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 inline bool ReadPng(const std::wstring& path, int* width, int* height, std::vector<uint32_t>* pixels) {
     struct StartupInput {
         UINT32 version = 1;
@@ -16,15 +22,14 @@ inline bool ReadPng(const std::wstring& path, int* width, int* height, std::vect
     };
     HMODULE gdiplus = LoadLibraryA("gdiplus.dll");
     if (!gdiplus) return false;
-    auto startup = reinterpret_cast<int(WINAPI*)(ULONG_PTR*, const StartupInput*, void*)>(
-        GetProcAddress(gdiplus, "GdiplusStartup"));
-    auto shutdown = reinterpret_cast<void(WINAPI*)(ULONG_PTR)>(GetProcAddress(gdiplus, "GdiplusShutdown"));
+    auto startup = Entry<int(WINAPI*)(ULONG_PTR*, const StartupInput*, void*)>(gdiplus, "GdiplusStartup");
+    auto shutdown = Entry<void(WINAPI*)(ULONG_PTR)>(gdiplus, "GdiplusShutdown");
     auto fromFile =
-        reinterpret_cast<int(WINAPI*)(const WCHAR*, void**)>(GetProcAddress(gdiplus, "GdipCreateBitmapFromFile"));
-    auto imageWidth = reinterpret_cast<int(WINAPI*)(void*, UINT*)>(GetProcAddress(gdiplus, "GdipGetImageWidth"));
-    auto imageHeight = reinterpret_cast<int(WINAPI*)(void*, UINT*)>(GetProcAddress(gdiplus, "GdipGetImageHeight"));
-    auto pixel = reinterpret_cast<int(WINAPI*)(void*, INT, INT, DWORD*)>(GetProcAddress(gdiplus, "GdipBitmapGetPixel"));
-    auto dispose = reinterpret_cast<int(WINAPI*)(void*)>(GetProcAddress(gdiplus, "GdipDisposeImage"));
+        Entry<int(WINAPI*)(const WCHAR*, void**)>(gdiplus, "GdipCreateBitmapFromFile");
+    auto imageWidth = Entry<int(WINAPI*)(void*, UINT*)>(gdiplus, "GdipGetImageWidth");
+    auto imageHeight = Entry<int(WINAPI*)(void*, UINT*)>(gdiplus, "GdipGetImageHeight");
+    auto pixel = Entry<int(WINAPI*)(void*, INT, INT, DWORD*)>(gdiplus, "GdipBitmapGetPixel");
+    auto dispose = Entry<int(WINAPI*)(void*)>(gdiplus, "GdipDisposeImage");
     ULONG_PTR token = 0;
     StartupInput input;
     bool ok = startup && shutdown && fromFile && imageWidth && imageHeight && pixel && dispose &&

@@ -7,30 +7,36 @@
 
 #include "startup/Win32Owners.h"
 
-// Deletes the files of a folder (not its subfolders) and the folder.
+// Deletes a folder with everything in it.
 inline void RemoveFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     {
         FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
         if (find.IsValid()) {
             do {
-                std::wstring name = found.cFileName;
-                if (name != L"." && name != L"..") DeleteFileW((folder + L"\\" + name).c_str());
+                const std::wstring name = found.cFileName, path = folder + L"\\" + name;
+                if (name == L"." || name == L"..") continue;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(path);
+                else DeleteFileW(path.c_str());
             } while (FindNextFileW(find.Get(), &found));
         }
     }
     RemoveDirectoryW(folder.c_str());
 }
 
-// A new folder in the temporary folder, named for the test program, the
-// process and a counter: orvane_<name>_<process>_<n>. No trailing backslash.
+// A new, empty folder in the temporary folder, named for the test program,
+// the process and a counter: orvane_<name>_<process>_<n>. Process numbers
+// come again, so a name that an earlier run left behind is passed over. No
+// trailing backslash.
 inline std::wstring FreshTempFolder(const std::wstring& name) {
     static int counter = 0;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"orvane_" + name + L"_" + std::to_wstring(GetCurrentProcessId()) +
-                          L"_" + std::to_wstring(++counter);
-    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring folder;
+    do {
+        folder = std::wstring(temp) + L"orvane_" + name + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                 std::to_wstring(++counter);
+    } while (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     return folder;
 }
 

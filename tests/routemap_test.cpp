@@ -31,15 +31,7 @@ std::wstring WinePath(std::string path) {
 std::wstring ToolExe() { return WinePath(ORVANE_ROUTEMAP_EXE); }
 std::wstring Sample(const char* name) { return WinePath(std::string(ORVANE_SAMPLES_DIR) + "/" + name); }
 
-std::wstring FreshFolder() {
-    static int counter = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"orvane_routemap_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                          std::to_wstring(++counter);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
+std::wstring FreshFolder() { return FreshTempFolder(L"routemap"); }
 
 bool ReadBytes(const std::wstring& path, std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -478,7 +470,9 @@ TEST_F(RouteMap, PngPicturesHoldTheSamePixelsAsBmps) {
             for (int y = 0; y < want.height; ++y)
                 for (int x = 0; x < want.width; ++x) differing += got.At(x, y) != want.At(x, y);
             EXPECT_EQ(differing, 0);
-            if (want.width > 100) EXPECT_LT(bytes.size() * 10, want.bytes.size()) << "a map compresses well";
+            if (want.width > 100) {
+                EXPECT_LT(bytes.size() * 10, want.bytes.size()) << "a map compresses well";
+            }
         }
     }
 }

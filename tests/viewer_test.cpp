@@ -722,7 +722,9 @@ TEST(Viewer, ThePointerOnTheTrackShowsItsDistanceRadiusAndGradient) {
     auto at = [&](int x, int y) { return std::to_string(o.x + 2 + x) + " " + std::to_string(o.y + y); };
     for (const auto& step : steps) {
         SCOPED_TRACE(WinePathless(step.tag));
-        if (step.key) ASSERT_TRUE(viewer.Keys(step.key));
+        if (step.key) {
+            ASSERT_TRUE(viewer.Keys(step.key));
+        }
         ASSERT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == step.start; }));
         viewer.Settle();
         // Onto the point from a pixel beside it, and resting there.
