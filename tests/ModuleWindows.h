@@ -8,11 +8,40 @@
 
 #include "objects/ObjectHandle.h"
 #include "orvane/exports.h"
+#include "startup/ProcessState.h"
+#include "startup/RuntimeMain.h"
+#include "tests/EventRecorder.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/ControlObject.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowObject.h"
+#include "ui/win32windows.h"
+#include "ui/window.h"
+
+// A window test's fixture, which its handlers reach: the runtime's window
+// classes are registered once, no quit is pending when a test starts, and
+// when it ends every window is closed (none may be left) before the
+// handlers let go. A subclass's SetUp and TearDown call these first and last.
+template <typename Fixture>
+class WindowFixture : public HandlerFixture<Fixture> {
+protected:
+    static void SetUpTestSuite() {
+        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
+        InstallWindowLayer();
+    }
+    void SetUp() override {
+        HandlerFixture<Fixture>::SetUp();
+        gQuit = false;
+    }
+    void TearDown() override {
+        CloseEveryRuntimeWindow();
+        RunIterations(3);
+        gQuit = false;
+        EXPECT_EQ(RuntimeViewWindowCount(), 0);
+        HandlerFixture<Fixture>::TearDown();
+    }
+};
 
 // The native window of a runtime window, or nil while it has none.
 inline HWND Handle(const ObjectHandle& w) {

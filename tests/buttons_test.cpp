@@ -78,7 +78,7 @@ ClassRecord* TestWindowClass();
 
 // Each test's state, which the handlers below read and write through
 // Current(): a fresh fixture for every test.
-class ButtonsTest : public HandlerFixture<ButtonsTest> {
+class ButtonsTest : public WindowFixture<ButtonsTest> {
 public:
     std::map<std::string, Plan> setups;
     std::vector<std::string> toCreate;  // the control classes CreateControls makes, in order
@@ -88,21 +88,6 @@ public:
     std::string closeInAction;
 
 protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        HandlerFixture::SetUp();
-        gQuit = false;
-    }
-    void TearDown() override {
-        CloseEveryRuntimeWindow();
-        RunIterations(3);
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-        HandlerFixture::TearDown();
-    }
     // Opens a window with the controls, shown, in front and painted.
     ObjectHandle OpenWindow(const std::vector<std::pair<std::string, Plan>>& controls) {
         for (const auto& c : controls) {

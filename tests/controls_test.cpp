@@ -78,7 +78,7 @@ ClassRecord* TestWindowClass();
 
 // Each test's state, which the handlers below read and write through
 // Current(): a fresh fixture for every test.
-class ControlsTest : public HandlerFixture<ControlsTest> {
+class ControlsTest : public WindowFixture<ControlsTest> {
 public:
     std::map<std::string, CanvasSetup> setups;
     // Instances of one class (a control array): the n-th made is laid out 40
@@ -97,20 +97,6 @@ public:
     std::vector<int> notifiedOrder;        // the receivers' PerformAction, in order
 
 protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        HandlerFixture::SetUp();
-        gQuit = false;
-    }
-    void TearDown() override {
-        CloseEveryRuntimeWindow();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-        HandlerFixture::TearDown();
-    }
     // Forgets the canvases planned so far, for the next window.
     void ForgetCanvases() {
         setups.clear();

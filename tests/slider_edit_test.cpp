@@ -85,20 +85,15 @@ ClassRecord* TestWindowClass();
 
 // Each test's state, which the handlers below read and write through
 // Current(): a fresh fixture for every test.
-class SliderEditTest : public HandlerFixture<SliderEditTest> {
+class SliderEditTest : public WindowFixture<SliderEditTest> {
 public:
     std::map<std::string, ControlSetup> setups;
     std::vector<std::string> toCreate;  // the control classes CreateControls makes, in order
     ObjectHeader* menuBar = nullptr;    // attached in Layout when set
 
 protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
     void SetUp() override {
-        HandlerFixture::SetUp();
-        gQuit = false;
+        WindowFixture::SetUp();
         app_ = ObjectHandle::Adopt(NewObjectOf("Application"));
         gApplicationObject = app_.Get();
         RuntimeLockObject(gApplicationObject);
@@ -112,9 +107,7 @@ protected:
         gApplicationObject = nullptr;
         RuntimeUnlockObject(app);
         app_ = ObjectHandle();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-        HandlerFixture::TearDown();
+        WindowFixture::TearDown();
     }
     // Forgets the controls planned so far, for the next window.
     void ForgetControls() {

@@ -69,7 +69,7 @@ ClassRecord* WindowClass(const std::string& name);
 
 // Each test's state, which the handlers below read and write through
 // Current(): a fresh fixture for every test.
-class WindowStateTest : public HandlerFixture<WindowStateTest> {
+class WindowStateTest : public WindowFixture<WindowStateTest> {
 public:
     std::map<std::string, WindowSetup> windowSetups;  // by window class name
     // Each canvas class is laid out at its own place: 100 x 80, the n-th made at x = 20 + 120 n.
@@ -78,20 +78,9 @@ public:
     bool hideInActivate = false;  // Activate and Paint hide the window
 
 protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        HandlerFixture::SetUp();
-        gQuit = false;
-    }
     void TearDown() override {
         hideInActivate = false;
-        CloseEveryRuntimeWindow();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-        HandlerFixture::TearDown();
+        WindowFixture::TearDown();
     }
     // The window class of that name, with this setup for this test.
     ClassRecord* WindowClass(const std::string& name, const WindowSetup& setup) {

@@ -26,6 +26,7 @@
 #include "strings/string.h"
 #include "tests/EventRecorder.h"
 #include "tests/MessageRecorder.h"
+#include "tests/ModuleWindows.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/RuntimePalette.h"
@@ -40,7 +41,7 @@ namespace {
 
 // Each test's state, which the handlers below read and write through
 // Current(): a fresh fixture for every test.
-class WindowTest : public HandlerFixture<WindowTest> {
+class WindowTest : public WindowFixture<WindowTest> {
 public:
     bool refuseClose = false;       // CancelClose's answer
     bool closeInsideClose = false;  // Close closes the window again
@@ -49,22 +50,11 @@ public:
     ObjectHeader* paintGraphics = nullptr;  // the last Paint's Graphics, kept as a module might
 
 protected:
-    static void SetUpTestSuite() {
-        RegisterRuntimeWindowClasses(GetModuleHandleW(nullptr));
-        InstallWindowLayer();
-    }
-    void SetUp() override {
-        HandlerFixture::SetUp();
-        gQuit = false;
-    }
     void TearDown() override {
         RuntimeUnlockObject(paintGraphics);
         paintGraphics = nullptr;
         refuseClose = false;
-        CloseEveryRuntimeWindow();
-        gQuit = false;
-        EXPECT_EQ(RuntimeViewWindowCount(), 0);
-        HandlerFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
     // A window as module code makes one: the object, then the constructor.
