@@ -134,6 +134,8 @@ double TextReach(const StringShapeObject* s) {
     return bytes * 2 * em + 4 * em + 8;
 }
 
+int64_t gGatheredByReading = 0;
+
 struct Building {
     std::vector<ObjectHeader*> path;  // groups whose boxes are being made
 };
@@ -145,40 +147,68 @@ std::unordered_map<ObjectHeader*, GroupBoxes>& Cache() {
     return cache;
 }
 
+// A group's boxes gathered member by member, in index order, and kept once
+// all are there. From the start on, writes to the group and its members are
+// counted.
+class Gathering {
+public:
+    Gathering(ObjectHeader* group, Building& building) : group_(group), building_(building) {
+        building_.path.push_back(group);
+        WatchFields(group);
+        boxes_.members.reserve(size_t(reinterpret_cast<const GroupObject*>(group)->count));
+    }
+    ~Gathering() { building_.path.pop_back(); }
+    Gathering(const Gathering&) = delete;
+    Gathering& operator=(const Gathering&) = delete;
+
+    void Add(ObjectHeader* m) {
+        if (m && m->refCount != 1) boxes_.unshared = false;
+        WatchFields(m);
+        const MemberBox b = BoxOf(m, building_, &boxes_.unshared, &boxes_.setsPen);
+        boxes_.members.push_back(b);
+        block_.Add(b);
+        if (boxes_.members.size() % GroupBoxes::kBlock == 0) EndBlock();
+    }
+    // Valid from the write count now on.
+    const GroupBoxes* Keep() {
+        if (boxes_.members.size() % GroupBoxes::kBlock != 0) EndBlock();
+        boxes_.all = Stored(all_);
+        boxes_.writes = FieldWriteCount();
+        GroupBoxes& kept = Cache()[group_];
+        kept = std::move(boxes_);
+        return &kept;
+    }
+
+private:
+    void EndBlock() {
+        const MemberBox stored = Stored(block_);
+        boxes_.blocks.push_back(stored);
+        all_.Add(stored);
+        block_ = Extent();
+    }
+
+    ObjectHeader* group_;
+    Building& building_;
+    GroupBoxes boxes_;
+    Extent all_, block_;
+};
+
+bool MayGather(ObjectHeader* group, const Building& building) {
+    for (ObjectHeader* g : building.path)
+        if (g == group) return false;
+    return int32_t(building.path.size()) < kShapeNestingBudget;
+}
+
 const GroupBoxes* Boxes(ObjectHeader* group, Building& building) {
     auto& cache = Cache();
     auto found = cache.find(group);
     if (found != cache.end() && found->second.writes == FieldWriteCount()) return &found->second;
-    for (ObjectHeader* g : building.path)
-        if (g == group) return nullptr;
-    if (int32_t(building.path.size()) >= kShapeNestingBudget) return nullptr;
-    building.path.push_back(group);
-    // From now on writes to the group and its members are counted.
-    WatchFields(group);
+    if (!MayGather(group, building)) return nullptr;
+    ++gGatheredByReading;
+    Gathering gathering(group, building);
     const GroupObject* g = reinterpret_cast<const GroupObject*>(group);
-    GroupBoxes boxes;
-    boxes.writes = FieldWriteCount();
-    boxes.members.reserve(size_t(g->count));
-    Extent all, block;
-    for (int32_t i = 0; i < g->count; ++i) {
-        ObjectHeader* m = g->members[i];
-        if (m && m->refCount != 1) boxes.unshared = false;
-        WatchFields(m);
-        MemberBox b = BoxOf(m, building, &boxes.unshared, &boxes.setsPen);
-        boxes.members.push_back(b);
-        block.Add(b);
-        if ((i + 1) % GroupBoxes::kBlock == 0 || i + 1 == g->count) {
-            MemberBox stored = Stored(block);
-            boxes.blocks.push_back(stored);
-            all.Add(stored);
-            block = Extent();
-        }
-    }
-    boxes.all = Stored(all);
-    building.path.pop_back();
-    GroupBoxes& kept = cache[group];
-    kept = std::move(boxes);
-    return &kept;
+    for (int32_t i = 0; i < g->count; ++i) gathering.Add(g->members[i]);
+    return gathering.Keep();
 }
 
 MemberBox BoxOf(ObjectHeader* m, Building& building, bool* unshared, bool* setsPen) {
@@ -252,6 +282,33 @@ const GroupBoxes* BoxesOfGroup(ObjectHeader* group) {
     if (ShapeTag(group) != kTagGroup2D) return nullptr;
     Building building;
     return Boxes(group, building);
+}
+
+int64_t GroupBoxesGatheredByReading() { return gGatheredByReading; }
+
+struct BoxesAlongState {
+    Building building;
+    Gathering gathering;
+    bool kept = true;
+    BoxesAlongState(ObjectHeader* group) : gathering(group, building) {}
+};
+
+BoxesAlong::BoxesAlong(ObjectHeader* group) {
+    if (ShapeTag(group) != kTagGroup2D || reinterpret_cast<const GroupObject*>(group)->count < kAlongAtLeast) return;
+    state_ = new BoxesAlongState(group);
+}
+
+void BoxesAlong::Member(ObjectHeader* m) {
+    if (!state_) return;
+    // A member held elsewhere too may be rewritten again further on.
+    if (m && m->refCount != 1) state_->kept = false;
+    if (state_->kept) state_->gathering.Add(m);
+}
+
+BoxesAlong::~BoxesAlong() {
+    if (!state_) return;
+    if (state_->kept) state_->gathering.Keep();
+    delete state_;
 }
 
 void ForgetGroupBoxes(ObjectHeader* group) { Cache().erase(group); }

@@ -35,3 +35,26 @@ struct GroupBoxes {
 const GroupBoxes* BoxesOfGroup(ObjectHeader* group);
 // Called when a group is finalized.
 void ForgetGroupBoxes(ObjectHeader* group);
+// How many times a group's boxes were made by reading its members (for
+// tests and figures).
+int64_t GroupBoxesGatheredByReading();
+
+// The boxes of a large Group2D gathered along a pass that rewrites every
+// member in index order (a scale of the whole group): each member is given
+// once it is final, while it is still at hand, and the boxes are kept when
+// the pass ends, so the next drawing finds them made instead of reading
+// every member again. Nothing is kept if a member is held elsewhere too (it
+// could be rewritten again later in the pass).
+struct BoxesAlongState;
+class BoxesAlong {
+public:
+    static constexpr int32_t kAlongAtLeast = 4 * GroupBoxes::kBlock;
+    explicit BoxesAlong(ObjectHeader* group);
+    ~BoxesAlong();
+    BoxesAlong(const BoxesAlong&) = delete;
+    BoxesAlong& operator=(const BoxesAlong&) = delete;
+    void Member(ObjectHeader* m);
+
+private:
+    BoxesAlongState* state_ = nullptr;
+};

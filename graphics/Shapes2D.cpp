@@ -79,14 +79,19 @@ void MoveGroupMembers(ObjectHeader* group, int32_t offset, double delta) {
 void ScaleGroupMembers(ObjectHeader* group, double f) {
     GroupObject* g = AsGroup(group);
     double gx = g->base.x, gy = g->base.y;
+    // Every member is rewritten here: their boxes for the renderer are taken
+    // along, while each is at hand, instead of in a pass of their own later.
+    BoxesAlong along(group);
     for (int32_t i = 0; i < g->count; ++i) {
         ObjectHeader* m = g->members[i];
-        if (!m) continue;
-        Object2DObject* s = AsShape(m);
-        double mx = gx + (s->x - gx) * f;
-        double my = gy + (s->y - gy) * f;
-        SetShapePosition(m, mx, my);
-        Object2DDoubleSetter(m, kShapeScaleAt, AsShape(m)->scale * f);
+        if (m) {
+            Object2DObject* s = AsShape(m);
+            double mx = gx + (s->x - gx) * f;
+            double my = gy + (s->y - gy) * f;
+            SetShapePosition(m, mx, my);
+            Object2DDoubleSetter(m, kShapeScaleAt, AsShape(m)->scale * f);
+        }
+        along.Member(m);
     }
 }
 

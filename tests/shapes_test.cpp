@@ -15,6 +15,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Picture.h"
 #include "graphics/PixMapRotate.h"
+#include "graphics/ShapeBoxes.h"
 #include "graphics/ShapePlotter.h"
 #include "graphics/ShapeOutlines.h"
 #include "graphics/Shapes2D.h"
@@ -1775,6 +1776,76 @@ TEST_F(ShapesTest, BoxesKeptBetweenDrawingsFollowEveryChange) {
         ExpectSameBothWays(scene.group, w, h, pen, 0, 0, &after);
         EXPECT_NE(after, before) << "the change shows";
         ExpectSameBothWays(scene.group, w, h, pen, 12, -7, &lit);
+    }
+}
+
+bool SameBox(const MemberBox& a, const MemberBox& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Scaling a large group takes its members' boxes along; they must be the
+// boxes made afresh from the scaled members, bit for bit, and draw the same
+// pixels.
+// With a member held twice (scaled twice in one pass) nothing may be kept
+// that the second scaling makes wrong.
+TEST_F(ShapesTest, BoxesTakenAlongAScaleAreTheBoxesMadeAfresh) {
+    const int32_t w = 150, h = 100;
+    for (bool shared : {false, true}) {
+        for (double factor : {0.6, 1.7}) {
+            SCOPED_TRACE(testing::Message() << (shared ? "a member held twice, " : "") << "scaled by " << factor);
+            Shape group("Group2D");
+            SceneRandom rnd(41);
+            BuildEdgeScene(group, rnd, 2 * BoxesAlong::kAlongAtLeast, w, h);
+            {
+                // Held by the group only, as every other member.
+                Shape inner("Group2D");
+                BuildEdgeScene(inner, rnd, 40, w, h);
+                Object2DDoubleSetter(inner, kShapeScaleAt, 1.3);
+                Group2DAppend(group, inner);
+            }
+            if (shared) {
+                ObjectHandle seventh = ObjectHandle::Adopt(Group2DGetItem(group, 7));
+                Group2DAppend(group, seventh.Get());
+            }
+            // Drawn once, so that the members are watched as in the viewer's second scale.
+            {
+                TestPicture pic(w, h);
+                pic.Draw(group);
+            }
+            const int64_t gathered = GroupBoxesGatheredByReading();
+            Object2DDoubleSetter(group, kShapeScaleAt, factor);
+            ASSERT_NE(BoxesOfGroup(group), nullptr);
+            // Taken along unless a member is held twice (the inner group's
+            // boxes are made by reading it either way).
+            EXPECT_EQ(GroupBoxesGatheredByReading() - gathered, shared ? 2 : 1);
+            // The first drawing at new text sizes can differ from later ones
+            // by a few pixels (kept separately): both compared drawings come after it.
+            TestPicture first(w, h), withTaken(w, h), withFresh(w, h);
+            first.Draw(group);
+            withTaken.Draw(group);
+            const GroupBoxes* taken = BoxesOfGroup(group);
+            ASSERT_NE(taken, nullptr);
+            const GroupBoxes along = *taken;
+            ForgetGroupBoxes(group);
+            const GroupBoxes* fresh = BoxesOfGroup(group);
+            ASSERT_NE(fresh, nullptr);
+            ASSERT_EQ(along.members.size(), fresh->members.size());
+            ASSERT_EQ(along.blocks.size(), fresh->blocks.size());
+            for (size_t i = 0; i < along.members.size(); ++i)
+                EXPECT_TRUE(SameBox(along.members[i], fresh->members[i])) << "member " << i;
+            for (size_t i = 0; i < along.blocks.size(); ++i)
+                EXPECT_TRUE(SameBox(along.blocks[i], fresh->blocks[i])) << "block " << i;
+            EXPECT_TRUE(SameBox(along.all, fresh->all));
+            EXPECT_EQ(along.unshared, fresh->unshared);
+            EXPECT_EQ(along.setsPen, fresh->setsPen);
+            ForgetGroupBoxes(group);
+            withFresh.Draw(group);
+            int32_t differ = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) differ += withTaken.At(x, y) != withFresh.At(x, y);
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(Lit(withFresh), 300);
+        }
     }
 }
 
