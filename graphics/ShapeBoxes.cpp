@@ -290,12 +290,12 @@ struct BoxesAlongState {
     Building building;
     Gathering gathering;
     bool kept = true;
-    BoxesAlongState(ObjectHeader* group) : gathering(group, building) {}
+    explicit BoxesAlongState(ObjectHeader* group) : gathering(group, building) {}
 };
 
 BoxesAlong::BoxesAlong(ObjectHeader* group) {
-    if (ShapeTag(group) != kTagGroup2D || reinterpret_cast<const GroupObject*>(group)->count < kAlongAtLeast) return;
-    state_ = new BoxesAlongState(group);
+    if (ShapeTag(group) == kTagGroup2D && reinterpret_cast<const GroupObject*>(group)->count >= kAlongAtLeast)
+        state_ = std::make_unique<BoxesAlongState>(group);
 }
 
 void BoxesAlong::Member(ObjectHeader* m) {
@@ -306,9 +306,7 @@ void BoxesAlong::Member(ObjectHeader* m) {
 }
 
 BoxesAlong::~BoxesAlong() {
-    if (!state_) return;
-    if (state_->kept) state_->gathering.Keep();
-    delete state_;
+    if (state_ && state_->kept) state_->gathering.Keep();
 }
 
 void ForgetGroupBoxes(ObjectHeader* group) { Cache().erase(group); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "orvane/abi.h"
@@ -56,5 +57,5 @@ public:
     void Member(ObjectHeader* m);
 
 private:
-    BoxesAlongState* state_ = nullptr;
+    std::unique_ptr<BoxesAlongState> state_;  // nil when nothing is gathered
 };

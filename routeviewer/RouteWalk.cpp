@@ -144,11 +144,12 @@ WalkMemo::WalkMemo(StringValue* routeData, const WalkInputs& in)
       startY_(in.startY) {}
 
 bool WalkMemo::Same(StringValue* routeData, const WalkInputs& in) const {
+    if (!made_ || routeData != data_.Get()) return false;
     const bool switches[5] = {in.curve, in.pitch, in.limit, in.sta, in.freeObj};
     for (int32_t i = 0; i < 5; ++i)
         if (switches[i] != switches_[i]) return false;
-    return made_ && routeData == data_.Get() && in.scaleValue == scaleValue_ && in.startX == startX_ &&
-           in.startY == startY_ && TextView(in.startDistanceText).SameAs(TextView(startDistance_)) &&
+    return in.scaleValue == scaleValue_ && in.startX == startX_ && in.startY == startY_ &&
+           TextView(in.startDistanceText).SameAs(TextView(startDistance_)) &&
            TextView(in.startDirectionText).SameAs(TextView(startDirection_));
 }
 

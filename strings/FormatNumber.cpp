@@ -83,19 +83,29 @@ struct Separators {
 SpinLock gSeparatorsLock;
 Separators gSeparators;
 bool gSeparatorsKnown = false;
+uint32_t gSeparatorsChanges = 0;  // what was read before a change is not kept
 
 void ReadSeparator(LCTYPE what, const char* fallback, char (&out)[4]) {
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, what, out, sizeof out) <= 0) std::strcpy(out, fallback);
 }
 
+// The system is asked outside the lock, which holds only the copy.
 Separators CurrentSeparators() {
+    uint32_t changes;
+    {
+        SpinLockHold hold(gSeparatorsLock);
+        if (gSeparatorsKnown) return gSeparators;
+        changes = gSeparatorsChanges;
+    }
+    Separators read;
+    ReadSeparator(LOCALE_SDECIMAL, ".", read.decimal);
+    ReadSeparator(LOCALE_STHOUSAND, ",", read.thousands);
     SpinLockHold hold(gSeparatorsLock);
-    if (!gSeparatorsKnown) {
-        ReadSeparator(LOCALE_SDECIMAL, ".", gSeparators.decimal);
-        ReadSeparator(LOCALE_STHOUSAND, ",", gSeparators.thousands);
+    if (changes == gSeparatorsChanges) {
+        gSeparators = read;
         gSeparatorsKnown = true;
     }
-    return gSeparators;
+    return read;
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -300,6 +310,7 @@ std::string FormatSection(double x, const std::string& section, bool utf8) {
 void NumberSeparatorsChanged() {
     SpinLockHold hold(gSeparatorsLock);
     gSeparatorsKnown = false;
+    ++gSeparatorsChanges;
 }
 
 extern "C" StringValue* StringStr(double x) {

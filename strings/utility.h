@@ -25,10 +25,11 @@ int64_t PoolPooledBytes();
 // Test seam: makes the next n heap requests of the pool fail.
 void PoolFailNextHeapRequests(int n);
 
-// A lock for short regions that never take it again while holding it: taking it is one interlocked exchange and giving it back one plain store,
-// where a critical section costs two interlocked operations and two calls.
-// A thread that finds it taken spins a little, then gives up its time slice.
-// Zero-filled is free, so a static one needs no start-up.
+// A lock for short regions that call nothing that waits and never take it
+// again while holding it. Taking it is one interlocked exchange and giving it
+// back one plain store, where a critical section costs two interlocked
+// operations and two calls. A thread that finds it taken spins a little, then
+// gives up its time slice. A static one needs no start-up.
 class SpinLock {
 public:
     void Take() {
@@ -42,7 +43,7 @@ public:
     void Give() { __atomic_store_n(&taken_, 0, __ATOMIC_RELEASE); }
 
 private:
-    volatile LONG taken_;
+    volatile LONG taken_ = 0;
 };
 
 class SpinLockHold {

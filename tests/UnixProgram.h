@@ -30,7 +30,7 @@ inline UnixProgram StartUnixProgram(const std::string& line) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
     PROCESS_INFORMATION started = {};
-    // Wine finds a Linux program by the path given as the application name.
+    // The application: the line up to its first blank.
     const std::wstring program(line.begin(), line.begin() + std::min(line.find(' '), line.size()));
     std::wstring text(line.begin(), line.end());
     UnixProgram owned;

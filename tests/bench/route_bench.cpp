@@ -18,11 +18,8 @@
 
 namespace {
 
-void Put(StringValue* s) { RuntimeStdOutWrite(s); }
-void PutNumber(double v, StringValue* format) {
-    route::Text t = route::Text::Adopt(StringFormat(v, format));
-    Put(t.Get());
-}
+using check::Put;
+using check::PutNumber;
 
 struct Timing {
     double analysis = -1, walk = -1, render = -1, drag = -1;

@@ -12,11 +12,8 @@
 
 namespace {
 
-void Put(StringValue* s) { RuntimeStdOutWrite(s); }
-void PutNumber(double v, StringValue* format) {
-    route::Text t = route::Text::Adopt(StringFormat(v, format));
-    Put(t.Get());
-}
+using check::Put;
+using check::PutNumber;
 
 int32_t Run() {
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));

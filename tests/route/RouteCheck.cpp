@@ -66,6 +66,13 @@ bool SameText(StringValue* got, StringValue* want, StringValue* what) {
     return false;
 }
 
+void Put(StringValue* text) { RuntimeStdOutWrite(text); }
+
+void PutNumber(double v, StringValue* format) {
+    const route::Text t = route::Text::Adopt(StringFormat(v, format));
+    RuntimeStdOutWrite(t.Get());
+}
+
 void Note(StringValue* a, StringValue* b) {
     RuntimeStdOutWrite(a);
     RuntimeStdOutWrite(b);

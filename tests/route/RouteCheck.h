@@ -23,6 +23,9 @@ bool Near(double got, double want, double tolerance, StringValue* what);
 bool Equal(int32_t got, int32_t want, StringValue* what);
 bool SameText(StringValue* got, StringValue* want, StringValue* what);
 void Note(StringValue* a, StringValue* b = nullptr);  // a line on standard output
+// Text, and a number in a StringFormat pattern, on standard output (the benchmarks' tables).
+void Put(StringValue* text);
+void PutNumber(double v, StringValue* format);
 int32_t Failures();
 int32_t Passes();
 
