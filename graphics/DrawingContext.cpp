@@ -9,6 +9,7 @@
 #include "graphics/DrawingContextState.h"
 #include "graphics/FontAdvances.h"
 #include "graphics/FontCache.h"
+#include "graphics/RoundFills.h"
 #include "startup/AssertionReport.h"
 #include "strings/string.h"
 #include "strings/utility.h"
@@ -310,7 +311,7 @@ void DrawingContextFillEllipse(DrawingContext* dc, int32_t left, int32_t top, in
     GdiHandle<HPEN> pen(CreatePen(PS_SOLID, 1, c));
     GdiHandle<HBRUSH> brush(CreateSolidBrush(c));
     SelectedObject p(hdc, pen.Get()), b(hdc, brush.Get());
-    Ellipse(hdc, DeviceX(dc, left), DeviceY(dc, top), DeviceX(dc, right), DeviceY(dc, bottom));
+    FillEllipseShape(hdc, RECT{DeviceX(dc, left), DeviceY(dc, top), DeviceX(dc, right), DeviceY(dc, bottom)});
     dc->drawnOn = true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "graphics/FontCache.h"
 #include "graphics/Graphics.h"
 #include "graphics/Picture.h"
+#include "graphics/RoundFills.h"
 #include "loader/relocentry.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
@@ -287,6 +289,75 @@ TEST_F(GraphicsTest, JapaneseTextDraws) {
     RuntimeGraphicsDrawString(c.g, text.Get(), 2, 20, 0);
     EXPECT_GT(c.Count(kWhite) < 80 * 30 ? 80 * 30 - c.Count(kWhite) : 0, 10);
     EXPECT_GT(RuntimeGraphicsStringWidth(c.g, text.Get()), 12);
+}
+
+// The platform's inside of a filled ellipse or rounded corner leaves rows
+// unset when the corner ellipse is at least twice as tall as wide; only
+// those take the polygon inside.
+TEST_F(GraphicsTest, OwnInsideOnlyForTallNarrowCorners) {
+    struct Case {
+        int32_t w, h;
+        bool own;
+    } const cases[] = {{3, 27, true}, {10, 20, true}, {62, 2000, true}, {2, 4, true},   {10, 19, false},
+                       {27, 3, false}, {8, 8, false},  {1, 50, false},   {0, 9, false}, {400, 60, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundFillNeedsOwnInside(c.w, c.h), c.own) << c.w << " x " << c.h;
+}
+
+// Filled ovals and rounded rectangles paint inside their box only, every row
+// of it as one run (mirrored, but for the platform's line steps), the same
+// each time, whatever the platform's memory held.
+TEST_F(GraphicsTest, FilledRoundShapesStayInTheirBox) {
+    struct Case {
+        const char* what;
+        int32_t w, h, arcW, arcH;  // arcs 0: an oval
+        bool renderer;             // the shape renderer's ellipse instead of FillOval
+    } const cases[] = {
+        {"narrow oval", 3, 27, 0, 0, false},        {"narrow oval", 2, 9, 0, 0, false},
+        {"narrow oval", 5, 40, 0, 0, false},        {"narrow oval", 16, 120, 0, 0, false},
+        {"narrow oval", 4, 18, 0, 0, true},         {"narrow oval", 3, 27, 0, 0, true},
+        {"tall corners", 30, 200, 4, 40, false},    {"tall corners", 60, 60, 6, 30, false},
+        {"round oval", 20, 20, 0, 0, false},        {"wide oval", 90, 7, 0, 0, true},
+        {"wide corners", 60, 30, 20, 8, false},
+    };
+    const int32_t x0 = 7, y0 = 5;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.what << " " << k.w << " x " << k.h << (k.renderer ? " (renderer)" : ""));
+        std::vector<int32_t> first;
+        for (int32_t pass = 0; pass < 3; ++pass) {
+            Canvas c(k.w + 20, k.h + 12);
+            if (k.renderer) DrawingContextFillEllipse(GraphicsDrawingContext(c.g), x0, y0, x0 + k.w, y0 + k.h);
+            else if (k.arcW) RuntimeGraphicsFillRoundRect(c.g, x0, y0, k.w, k.h, k.arcW, k.arcH);
+            else RuntimeGraphicsFillOval(c.g, x0, y0, k.w, k.h);
+            std::vector<int32_t> pixels;
+            for (int32_t y = 0; y < k.h + 12; ++y)
+                for (int32_t x = 0; x < k.w + 20; ++x) pixels.push_back(c.At(x, y));
+            if (pass == 0) {
+                first = pixels;
+                int32_t outside = 0;
+                for (int32_t y = 0; y < k.h + 12; ++y) {
+                    int32_t runs = 0, left = -1, right = -1;
+                    for (int32_t x = 0; x < k.w + 20; ++x) {
+                        const bool lit = c.At(x, y) != kWhite;
+                        const bool inBox = x >= x0 && x < x0 + k.w && y >= y0 && y < y0 + k.h;
+                        if (lit && !inBox) ++outside;
+                        if (lit && (x == 0 || c.At(x - 1, y) == kWhite)) ++runs;
+                        if (lit && left < 0) left = x;
+                        if (lit) right = x;
+                    }
+                    if (y < y0 || y >= y0 + k.h) continue;
+                    // The platform's outline of a narrow ellipse may leave its very tips out.
+                    if (runs == 0 && (y == y0 || y == y0 + k.h - 1)) continue;
+                    EXPECT_EQ(runs, 1) << "row " << y;
+                    // Mirrored but for the platform's line steps.
+                    EXPECT_LE(std::abs((left - x0) - (x0 + k.w - 1 - right)), 1) << "row " << y;
+                }
+                EXPECT_EQ(outside, 0);
+            } else {
+                EXPECT_TRUE(pixels == first) << "drawing " << pass + 1 << " differs from the first";
+            }
+        }
+    }
 }
 
 TEST_F(GraphicsTest, NoteIconDraws) {

@@ -1818,10 +1818,8 @@ TEST_F(ShapesTest, BoxesTakenAlongAScaleAreTheBoxesMadeAfresh) {
             // Taken along unless a member is held twice (the inner group's
             // boxes are made by reading it either way).
             EXPECT_EQ(GroupBoxesGatheredByReading() - gathered, shared ? 2 : 1);
-            // The first drawing at new text sizes can differ from later ones
-            // by a few pixels (kept separately): both compared drawings come after it.
-            TestPicture first(w, h), withTaken(w, h), withFresh(w, h);
-            first.Draw(group);
+            // The first drawing after the scale is compared.
+            TestPicture withTaken(w, h), withFresh(w, h);
             withTaken.Draw(group);
             const GroupBoxes* taken = BoxesOfGroup(group);
             ASSERT_NE(taken, nullptr);
