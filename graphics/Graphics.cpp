@@ -58,8 +58,10 @@ void RectangleCall(ObjectHeader* g, int32_t x, int32_t y, int32_t w, int32_t h, 
     GdiHandle<HBRUSH> brush(fill ? CreateSolidBrush(c) : nullptr);
     SelectedObject p(hdc, pen.Get()), b(hdc, fill ? HGDIOBJ(brush.Get()) : GetStockObject(NULL_BRUSH));
     if (kind == 0) Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-    else if (kind == 1) FillEllipseShape(hdc, r);
-    else FillRoundRectShape(hdc, r, aw, ah);
+    else if (kind == 1 && fill) FillEllipseShape(hdc, r);
+    else if (kind == 1) Ellipse(hdc, r.left, r.top, r.right, r.bottom);
+    else if (fill) FillRoundRectShape(hdc, r, aw, ah);
+    else RoundRect(hdc, r.left, r.top, r.right, r.bottom, aw, ah);
     dc->drawnOn = true;
 }
 

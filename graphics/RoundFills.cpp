@@ -1,7 +1,7 @@
 #include "graphics/RoundFills.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -10,6 +10,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr int32_t kMostStepsPerQuarter = 64;
 
 int32_t Smaller(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t Magnitude(int32_t v) { return v >= 0 ? v : v == INT32_MIN ? INT32_MAX : -v; }
 
 // The shape as a polygon through the four quarter ellipses of its corners,
 // on the centres of its outermost pixels, drawn with the selected pen and
@@ -18,7 +19,7 @@ int32_t Smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 void PolygonShape(HDC hdc, const RECT& r, int32_t ew, int32_t eh) {
     const LONG left = r.left, top = r.top, right = r.right - 1, bottom = r.bottom - 1;
     const double rx = (ew - 1) / 2.0, ry = (eh - 1) / 2.0;
-    int32_t steps = (ew + eh) / 8;
+    int32_t steps = (ew + eh) / 4;
     if (steps < 2) steps = 2;
     if (steps > kMostStepsPerQuarter) steps = kMostStepsPerQuarter;
     // From the side edge (ex) and from the top or bottom edge (ey), turning
@@ -43,8 +44,8 @@ void Fill(HDC hdc, const RECT& r, bool ellipse, int32_t ellipseWidth, int32_t el
     if (box.left > box.right) std::swap(box.left, box.right);
     if (box.top > box.bottom) std::swap(box.top, box.bottom);
     const int32_t width = box.right - box.left, height = box.bottom - box.top;
-    const int32_t ew = ellipse ? width : Smaller(width, std::abs(ellipseWidth));
-    const int32_t eh = ellipse ? height : Smaller(height, std::abs(ellipseHeight));
+    const int32_t ew = ellipse ? width : Smaller(width, Magnitude(ellipseWidth));
+    const int32_t eh = ellipse ? height : Smaller(height, Magnitude(ellipseHeight));
     if (RoundFillNeedsOwnInside(ew, eh)) {
         PolygonShape(hdc, box, ew, eh);
         return;
@@ -56,7 +57,8 @@ void Fill(HDC hdc, const RECT& r, bool ellipse, int32_t ellipseWidth, int32_t el
 }  // namespace
 
 bool RoundFillNeedsOwnInside(int32_t ellipseWidth, int32_t ellipseHeight) {
-    return ellipseWidth >= 2 && int64_t(ellipseHeight) >= 2 * int64_t(ellipseWidth);
+    // Corners two pixels wide or less are drawn as a plain rectangle.
+    return ellipseWidth > 2 && int64_t(ellipseHeight) >= 2 * int64_t(ellipseWidth);
 }
 
 void FillEllipseShape(HDC hdc, const RECT& r) { Fill(hdc, r, true, 0, 0); }

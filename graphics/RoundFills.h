@@ -10,8 +10,8 @@
 // True when the platform's inside of a filled round shape with this corner
 // ellipse (device pixels, clamped to the rectangle) cannot be trusted: its
 // region leaves rows unset, which then paint whatever the memory held
-// before. Measured on Wine 8: it happens for corner ellipses at least twice
-// as tall as they are wide, and only for those.
+// before. Measured on Wine 8: it happens for corner ellipses more than two
+// pixels wide and at least twice as tall as wide, and only for those.
 bool RoundFillNeedsOwnInside(int32_t ellipseWidth, int32_t ellipseHeight);
 
 // Ellipse and RoundRect with the selected pen and brush. Where the

@@ -298,7 +298,7 @@ TEST_F(GraphicsTest, OwnInsideOnlyForTallNarrowCorners) {
     struct Case {
         int32_t w, h;
         bool own;
-    } const cases[] = {{3, 27, true}, {10, 20, true}, {62, 2000, true}, {2, 4, true},   {10, 19, false},
+    } const cases[] = {{3, 27, true}, {10, 20, true}, {62, 2000, true}, {3, 6, true},   {2, 40, false}, {10, 19, false},
                        {27, 3, false}, {8, 8, false},  {1, 50, false},   {0, 9, false}, {400, 60, false}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundFillNeedsOwnInside(c.w, c.h), c.own) << c.w << " x " << c.h;
