@@ -12,7 +12,7 @@
 
 extern uint64_t gFieldWrites;  // 64 bits: a count kept with something derived never comes round again
 
-constexpr uint32_t kFieldsWatched = 1;
+constexpr uint32_t kFieldsWatched = 1;  // ObjectAttachments.h takes the next bit
 
 inline void WatchFields(ObjectHeader* o) {
     if (o) o->reserved |= kFieldsWatched;

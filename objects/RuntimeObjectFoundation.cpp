@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "objects/ObjectAttachments.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "objects/StringMap.h"
 #include "orvane/exports.h"
@@ -62,6 +63,9 @@ void RunInitializers(ClassRecord* cls, ObjectHeader* object) {
 }
 
 void Destroy(ObjectHeader* object) {
+    // Module state kept with the object goes first: it may still read the
+    // object's fields.
+    ReleaseObjectAttachment(object);
     for (ClassRecord* cls = object->classPtr; cls; cls = cls->base)
         if (cls->finalizer) cls->finalizer(object);
     if (gObjectFreedHook) gObjectFreedHook(object);

@@ -4,6 +4,7 @@
 #include "orvane/classes.h"
 #include "routeviewer/ViewerMenus.h"
 #include "routeviewer/Window1.h"
+#include "routeviewer/Window1State.h"
 
 namespace viewer {
 
@@ -12,31 +13,11 @@ namespace {
 constexpr int32_t kPeriodTicks = 15;     // four looks a second
 constexpr double kQuietMilliseconds = 300;
 
-struct FileState {
-    bool exists = false;
-    double lastWrite = 0, size = 0;
-    bool operator==(const FileState& o) const { return exists == o.exists && lastWrite == o.lastWrite && size == o.size; }
-    bool operator!=(const FileState& o) const { return !(*this == o); }
-};
-
-FileState StateOf(ObjectHeader* file) {
-    FileState s;
+FileLook LookAt(ObjectHeader* file) {
+    FileLook s;
     s.exists = RuntimeFileState(file, &s.lastWrite, &s.size) != 0;
     return s;
 }
-
-// The follower of the main window (there is one): what it last saw of the
-// file and what it last read.
-struct Follower {
-    ObjectHeader* window = nullptr;  // borrowed: following stops before the window goes
-    void* task = nullptr;
-    ObjectHeader* file = nullptr;    // the FolderItem followed, one reference
-    FileState seen, read;
-    double changedAt = 0;
-    bool pending = false;
-    int32_t paused = 0;
-};
-Follower gFollower;
 
 bool FollowingChosen(ObjectHeader* window) {
     orvane::Object bar = orvane::Object::Adopt(WindowMenuBarGetter(window));
@@ -45,12 +26,17 @@ bool FollowingChosen(ObjectHeader* window) {
     return item && orvane::ReadProperty<int32_t>(item.Get(), orvane::classes::kMenuItemChecked) != 0;
 }
 
-void __cdecl Look(void*) {
-    Follower& f = gFollower;
-    if (!f.window || f.paused) return;
-    ObjectHeader* file = AsWindow1(f.window)->currentRouteFile;
-    if (!file || !FollowingChosen(f.window)) return;
-    const FileState now = StateOf(file);
+// The periodic look; the context is the window, whose follower disposes of
+// the look before the window goes.
+void __cdecl Look(void* context) {
+    ObjectHeader* window = static_cast<ObjectHeader*>(context);
+    Window1State* state = StateOf(window);
+    if (!state) return;
+    FileFollower& f = state->follower;
+    if (f.paused) return;
+    ObjectHeader* file = AsWindow1(window)->currentRouteFile;
+    if (!file || !FollowingChosen(window)) return;
+    const FileLook now = LookAt(file);
     if (file != f.file) {
         // Another route, or the first: what it holds now has been read.
         RuntimeLockUnlockObjects(file, f.file);
@@ -69,25 +55,44 @@ void __cdecl Look(void*) {
     if (!f.pending || ms - f.changedAt < kQuietMilliseconds) return;
     f.pending = false;
     if (!now.exists || now == f.read) return;
-    FollowerPause pause;
-    if (FollowRoute(f.window)) f.read = now;
+    FollowerPause pause(window);
+    if (FollowRoute(window)) f.read = now;
 }
 
 }  // namespace
 
-FollowerPause::FollowerPause() { ++gFollower.paused; }
-FollowerPause::~FollowerPause() { --gFollower.paused; }
-
-void StartFollowing(ObjectHeader* window) {
-    StopFollowing();
-    gFollower.window = window;
-    gFollower.task = RuntimeNewPeriodicRoutine(&Look, nullptr, kPeriodTicks);
+FileFollower::~FileFollower() {
+    RuntimeDisposePeriodicRoutine(task);
+    RuntimeUnlockObject(file);
 }
 
-void StopFollowing() {
-    RuntimeDisposePeriodicRoutine(gFollower.task);
-    RuntimeUnlockObject(gFollower.file);
-    gFollower = Follower();
+FollowerPause::FollowerPause(ObjectHeader* window) {
+    Window1State* state = StateOf(window);
+    follower_ = state ? &state->follower : nullptr;
+    if (follower_) ++follower_->paused;
+}
+
+FollowerPause::~FollowerPause() {
+    if (follower_) --follower_->paused;
+}
+
+void StartFollowing(ObjectHeader* window) {
+    Window1State* state = StateOf(window);
+    if (!state) return;
+    StopFollowing(window);
+    state->follower.task = RuntimeNewPeriodicRoutine(&Look, window, kPeriodTicks);
+}
+
+void StopFollowing(ObjectHeader* window) {
+    Window1State* state = StateOf(window);
+    if (!state) return;
+    FileFollower& f = state->follower;
+    RuntimeDisposePeriodicRoutine(f.task);
+    RuntimeUnlockObject(f.file);
+    f.task = nullptr;
+    f.file = nullptr;
+    f.seen = f.read = FileLook();
+    f.pending = false;
 }
 
 }  // namespace viewer

@@ -10,17 +10,45 @@
 
 namespace viewer {
 
+// What a file looks like from outside.
+struct FileLook {
+    bool exists = false;
+    double lastWrite = 0, size = 0;
+    bool operator==(const FileLook& o) const { return exists == o.exists && lastWrite == o.lastWrite && size == o.size; }
+    bool operator!=(const FileLook& o) const { return !(*this == o); }
+};
+
+// The follower of one main window (in its state): what it last saw of the
+// file and what it last read.
+struct FileFollower {
+    void* task = nullptr;            // the periodic look
+    ObjectHeader* file = nullptr;    // the FolderItem followed, one reference
+    FileLook seen, read;
+    double changedAt = 0;
+    bool pending = false;
+    int32_t paused = 0;              // reads and walks in progress
+
+    FileFollower() = default;
+    ~FileFollower();
+    FileFollower(const FileFollower&) = delete;
+    FileFollower& operator=(const FileFollower&) = delete;
+};
+
 // From the main window's opening to its closing.
 void StartFollowing(ObjectHeader* window);
-void StopFollowing();
+void StopFollowing(ObjectHeader* window);
 
-// While one lives, the route is being read or drawn: the follower waits.
+// While one lives, the window's route is being read or drawn: its follower
+// waits.
 class FollowerPause {
 public:
-    FollowerPause();
+    explicit FollowerPause(ObjectHeader* window);
     ~FollowerPause();
     FollowerPause(const FollowerPause&) = delete;
     FollowerPause& operator=(const FollowerPause&) = delete;
+
+private:
+    FileFollower* follower_;
 };
 
 }  // namespace viewer

@@ -55,11 +55,11 @@ private:
 
 }  // namespace
 
-Object DrawGradientProfile(RouteSurvey& survey, int32_t width, int32_t height) {
+Object DrawGradientProfile(const RouteSurvey& survey, int32_t width, int32_t height) {
     Object picture = BlackOut(width, height);
     if (!picture) return picture;
     Object g = Object::Adopt(pictureGraphicsGetter(picture.Get(), 0));
-    PrepareMeasure(g.Get());
+    UseLabelFont(g.Get());
     const double d0 = survey.HasDistances() ? survey.FirstDistance() : 0;
     const double d1 = survey.HasDistances() ? survey.LastDistance() : 0;
     // The height at the end of the route continues the last gradient.
@@ -97,7 +97,7 @@ Object DrawGradientProfile(RouteSurvey& survey, int32_t width, int32_t height) {
     // first of the rows where it touches no other label (left out when it
     // fits in none).
     // Rows of the labels' own height: the text size of the map's labels
-    // (PrepareMeasure) is drawn 11 pixels above its baseline and 2 below.
+    // (UseLabelFont) is drawn 11 pixels above its baseline and 2 below.
     constexpr int32_t kStationRows = 3, kAbove = 11, kBelow = 2, kRowStep = kAbove + kBelow + 2;
     Placed placed;
     graphicsForeColorSetter(g.Get(), 0, kStationColor);

@@ -8,6 +8,6 @@
 namespace route {
 
 // A new picture of the given size with the profile drawn on black; one reference.
-Object DrawGradientProfile(RouteSurvey& survey, int32_t width, int32_t height);
+Object DrawGradientProfile(const RouteSurvey& survey, int32_t width, int32_t height);
 
 }  // namespace route

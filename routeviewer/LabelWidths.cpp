@@ -15,6 +15,15 @@ StringValue* LabelWidths::Shared(StringValue* text) {
     return e ? e->text : text;
 }
 
+StringValue* LabelWidths::Label(const TextView& text, Text* made) {
+    if (text.Length() <= kLongest) {
+        const orvane::TextInterner::Entry* e = texts_.Find(text);
+        if (e) return e->text;
+    }
+    *made = text.ToText();
+    return Shared(made->Get());
+}
+
 int32_t LabelWidths::Width(StringValue* text) {
     orvane::TextInterner::Entry* e = Remembered(text);
     return e ? e->value : RuntimeGraphicsStringWidth(measure_, text);

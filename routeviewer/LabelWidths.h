@@ -18,6 +18,9 @@ public:
     // An equal text (same bytes and encoding) seen before in this walk, else
     // text itself; its width is remembered.
     StringValue* Shared(StringValue* text);
+    // The same for the bytes: a text seen before, else a new one made into
+    // *made.
+    StringValue* Label(const TextView& text, Text* made);
 
 private:
     static constexpr int32_t kLongest = 64;  // longer texts are measured every time

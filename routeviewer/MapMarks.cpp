@@ -130,11 +130,6 @@ void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, 
     AddLabel(t, kStationColor, v.Get(), px + WidthOfOnce(t, v.Get()) / 2 / s, py + 20 / s, false);
 }
 
-void DrawFreeObj(const MarkTarget& t, StringValue* line, ObjectHeader* rail) {
-    const Text bytes = AsByteText(line);
-    DrawFreeObjAt(t, RouteLine(TextView(bytes)).FieldNumber(FreeObjKeyword(), 3), rail);
-}
-
 void DrawFreeObjAt(const MarkTarget& t, double o, ObjectHeader* rail) {
     ChainRail(rail);
     AppendRailCopy(t.group, rail);

@@ -26,10 +26,8 @@ void AddCurveMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text);
 void AddGradientMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text, double height);
 void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, int32_t distance);
 // Closes the segment (the caller has set the rail's Length) and adds the
-// red cross at the object's lateral offset.
-void DrawFreeObj(const MarkTarget& t, StringValue* line, ObjectHeader* rail);
-// The same with the offset already read from the line (metres, the third
-// ";" field after ".freeobj").
+// red cross at the object's lateral offset (metres, the third ";" field
+// after ".freeobj").
 void DrawFreeObjAt(const MarkTarget& t, double offset, ObjectHeader* rail);
 
 // Appends a computed copy of the rail (GetRail, then Copy) to the group.

@@ -24,8 +24,8 @@ Object BlackOut(int32_t width, int32_t height) {
     return picture;
 }
 
-void PrepareMeasure(ObjectHeader* canvasGraphics) {
-    graphicsTextSizeSetter(canvasGraphics, 0, kMeasureTextSize);
+void UseLabelFont(ObjectHeader* graphics) {
+    graphicsTextSizeSetter(graphics, 0, kMeasureTextSize);
 }
 
 void RenderRoute(ObjectHeader* picture, ObjectHeader* group, int32_t scrollX, int32_t scrollY) {

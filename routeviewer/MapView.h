@@ -9,8 +9,9 @@ namespace route {
 
 // A new 32-bit picture of the canvas's size filled black; one reference.
 Object BlackOut(int32_t width, int32_t height);
-// Label widths are measured at this text size on the canvas's Graphics.
-void PrepareMeasure(ObjectHeader* canvasGraphics);
+// The font of the map's labels on a Graphics: label widths are measured in
+// it on the canvas's, and the viewer's other windows write their text in it.
+void UseLabelFont(ObjectHeader* graphics);
 
 // The route group into the picture at the scroll offset.
 void RenderRoute(ObjectHeader* picture, ObjectHeader* group, int32_t scrollX, int32_t scrollY);

@@ -21,6 +21,8 @@ Object ShiftJisToUtf8() {
 }
 
 void RouteNormaliser::AddLine(StringValue* raw) {
+    ++number_;
+    lines_.Add(raw);
     const Text line = AsByteText(raw);
     const TextView text(line);
     const int32_t comma = text.Find(',');
@@ -29,14 +31,33 @@ void RouteNormaliser::AddLine(StringValue* raw) {
     // Any other line continues the last distance. Its first field is joined
     // to the distance and drops out: the distance holds no comma, so what
     // lies behind the line's first comma is all that is kept either way.
-    if (ReadsAsNumber(first, &value)) distance_ = first.ToText();
-    const TextView distance(distance_), separator(CommaText()), eol(EndOfLineText());
+    const bool distanceLine = ReadsAsNumber(first, &value);
+    if (distanceLine) distance_ = first.ToText();
+    const TextView distance(distance_);
+    bool any = false;
     ForEachStatement(text, [&](const TextView& field) {
-        out_.Add(distance);
-        out_.Add(separator);
-        out_.Add(field);
-        out_.Add(eol);
+        out_.Add(distance, field, 0, number_, distanceLine && !any ? Statement::kDistanceLine : 0);
+        any = true;
     });
+    if (distanceLine && !any) out_.AddDistance(distance, number_);
+}
+
+void RouteNormaliser::Expect(const orvane::TextList& lines) {
+    // A statement follows a comma.
+    int32_t commas = 0;
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const TextView line(lines[i]);
+        for (int32_t at = line.Find(','); at >= 0; at = line.Find(',', at + 1)) ++commas;
+    }
+    out_.Expect(commas);
+}
+
+void RouteNormaliser::Finish(RouteModel* model) { out_.Finish(model, &lines_, false); }
+
+Text RouteNormaliser::Finish() {
+    RouteModel model;
+    Finish(&model);
+    return Text::Borrow(model.NormalisedText());
 }
 
 namespace {
@@ -64,7 +85,7 @@ Text FolderOf(ObjectHeader* file) {
 
 }  // namespace
 
-AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer, RouteLayout layout) {
+AnalysisOutcome ReadRoute(ObjectHeader* file, RouteModel* model, RouteLayout layout) {
     if (!file) return AnalysisOutcome::kNoFile;
     orvane::TextList lines;
     if (!ReadRouteLines(file, &lines)) return AnalysisOutcome::kNotOpened;
@@ -77,17 +98,17 @@ AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObs
         IncludeReader includes;
         includes.read = &BesideTheRoute::Read;
         includes.context = &beside;
-        *result = ReadCsvLayout(lines, includes, observer);
+        ReadCsvLayout(lines, includes, model);
     } else if (layout == RouteLayout::kRw) {
-        *result = ReadRwLayout(lines, observer);
+        ReadRwLayout(lines, model);
     } else {
         RouteNormaliser normaliser;
+        normaliser.Expect(lines);
         for (int32_t i = 0; i < lines.Count(); ++i) {
             normaliser.AddLine(lines[i]);
-            if (observer.see) observer.see(observer.context, lines[i], i + 1, nullptr, false);
             RuntimeBackgroundTask();
         }
-        *result = normaliser.Finish();
+        normaliser.Finish(model);
     }
     return AnalysisOutcome::kDone;
 }

@@ -1,43 +1,40 @@
-// Reading a route file into its normalised text: one statement per line,
-// each line the distance text, ",", the statement and CR LF.
+// Reading a route file into its model (RouteModel.h).
 #pragma once
 
-#include "routeviewer/RouteText.h"
+#include "routeviewer/RouteModel.h"
 
 namespace route {
 
-// Normalises file lines (already converted to UTF-8) one by one, in time
-// linear in the text: each line is split once, and the normalised lines are
-// gathered in one builder that makes the text at the end.
+// The distance layout: every file line "distance,statement,statement...";
+// a line whose first field holds no number continues the last distance.
+// Each line is split once, in time linear in the text.
 class RouteNormaliser {
 public:
+    // Room for the statements of these file lines, asked once before they
+    // are added.
+    void Expect(const orvane::TextList& lines);
+    // The next file line (converted to UTF-8).
     void AddLine(StringValue* line);
-    Text Finish() { return out_.Finish(); }
+    // The model of the lines added; their texts go with it.
+    void Finish(RouteModel* model);
+    // Only the normalised text.
+    Text Finish();
 
 private:
     Text distance_;  // first field of the last distance line, as read
-    orvane::TextBuilder out_;
+    int32_t number_ = 0;
+    orvane::TextList lines_;
+    RouteModelBuilder out_;
 };
 
 enum class AnalysisOutcome { kDone, kNoFile, kNotOpened };
 
-// Sees every line the analysis reads with its 1-based number in its file
-// (for summaries): the file lines as they are (placed false), or in the
-// simulator's layouts each statement kept as "distance,statement" (placed
-// true), with the name of the included file it came from (nil for the route
-// file).
-struct LineObserver {
-    void (*see)(void* context, StringValue* line, int32_t number, StringValue* file, bool placed) = nullptr;
-    void* context = nullptr;
-};
-
 enum class RouteLayout : int32_t;
 
 // Reads the route file (a FolderItem) in its encoding (RouteEncoding.h) and
-// its layout (detected for kAuto, see RouteLayouts.h) and gives its
-// normalised text in *result; on failure *result is left as it was.
-AnalysisOutcome AnalyzeRouteFile(ObjectHeader* file, Text* result, const LineObserver& observer = LineObserver(),
-                                 RouteLayout layout = RouteLayout(0));
+// its layout (detected for kAuto, see RouteLayouts.h) into *model; on
+// failure the model is left as it was.
+AnalysisOutcome ReadRoute(ObjectHeader* file, RouteModel* model, RouteLayout layout = RouteLayout(0));
 
 // The converter from Shift_JIS to UTF-8, one reference.
 Object ShiftJisToUtf8();

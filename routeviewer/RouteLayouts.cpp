@@ -76,23 +76,20 @@ public:
         placed_.Add(Placed{position, texts_.Count() - 1, line, file});
     }
 
-    Text Finish(const orvane::TextList& files, const LineObserver& observer) {
+    // The statements into the model, ordered by position; included file k
+    // is files[k - 1].
+    void Finish(const orvane::TextList& files, RouteModel* model) {
         SortByPosition();
-        const TextView comma(CommaText()), eol(EndOfLineText());
-        TextBuilder out;
+        RouteModelBuilder out;
+        out.Expect(placed_.Count());
+        for (int32_t i = 0; i < files.Count(); ++i) out.AddFile(files[i]);
         for (int32_t i = 0; i < placed_.Count(); ++i) {
             const Placed& p = placed_[i];
-            TextBuilder line;
-            line.AddNumber(p.position);
-            line.Add(comma);
-            line.Add(texts_[p.statement]);
-            const Text text = line.Finish();
-            out.Add(text);
-            out.Add(eol);
-            if (observer.see) observer.see(observer.context, text.Get(), p.line, p.file ? files[p.file - 1] : nullptr, true);
+            const Text position = Text::Adopt(StringStr(p.position));
+            out.Add(TextView(position), TextView(texts_[p.statement]), p.file, p.line, 0);
             RuntimeBackgroundTask();
         }
-        return out.Finish();
+        out.Finish(model, nullptr, true);
     }
 
 private:
@@ -190,7 +187,7 @@ public:
         }
     }
 
-    Text Finish(const LineObserver& observer) { return placed_.Finish(files_, observer); }
+    void Finish(RouteModel* model) { placed_.Finish(files_, model); }
 
 private:
     void Expression(const TextView& raw, int32_t line, double offset, int32_t file, int32_t depth) {
@@ -308,13 +305,13 @@ RouteLayout DetectLayout(StringValue* fileName, const orvane::TextList& lines) {
     return csv ? RouteLayout::kCsv : RouteLayout::kLines;
 }
 
-Text ReadCsvLayout(const orvane::TextList& lines, const IncludeReader& includes, const LineObserver& observer) {
+void ReadCsvLayout(const orvane::TextList& lines, const IncludeReader& includes, RouteModel* model) {
     CsvReader reader(includes);
     reader.ReadLines(lines, 0, 0, 0);
-    return reader.Finish(observer);
+    reader.Finish(model);
 }
 
-Text ReadRwLayout(const orvane::TextList& lines, const LineObserver& observer) {
+void ReadRwLayout(const orvane::TextList& lines, RouteModel* model) {
     PlacedStatements placed;
     bool railway = false;
     double position = 0;
@@ -347,7 +344,7 @@ Text ReadRwLayout(const orvane::TextList& lines, const LineObserver& observer) {
         RuntimeBackgroundTask();
     }
     orvane::TextList noFiles;
-    return placed.Finish(noFiles, observer);
+    placed.Finish(noFiles, model);
 }
 
 }  // namespace route

@@ -26,11 +26,10 @@ struct IncludeReader {
     void* context = nullptr;
 };
 
-// The normalised text of the file's lines in the csv or rw layout. The
-// observer sees every statement kept, in the order of the text, as
-// "distance,statement" with the number of the line it came from and the
-// name of the included file it is in (nil for the route file itself).
-Text ReadCsvLayout(const orvane::TextList& lines, const IncludeReader& includes, const LineObserver& observer);
-Text ReadRwLayout(const orvane::TextList& lines, const LineObserver& observer);
+// The model of the file's lines in the csv or rw layout: the statements
+// kept, ordered by their positions, each with the number of the line it
+// came from and the included file it is in.
+void ReadCsvLayout(const orvane::TextList& lines, const IncludeReader& includes, RouteModel* model);
+void ReadRwLayout(const orvane::TextList& lines, RouteModel* model);
 
 }  // namespace route

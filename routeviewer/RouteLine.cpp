@@ -11,8 +11,6 @@ RouteLine::RouteLine(const TextView& line) : line_(line), ascii_(line.IsAscii())
     }
 }
 
-int32_t RouteLine::Distance() const { return SaturatedInteger(orvane::ReadNumber(line_.Field(',', 1))); }
-
 int32_t RouteLine::FindLower(StringValue* keyword, int32_t from) const {
     // Keywords are lower-case ASCII: in an ASCII line, the search with the
     // letters folded is the search in the lower-cased line.
@@ -20,7 +18,7 @@ int32_t RouteLine::FindLower(StringValue* keyword, int32_t from) const {
     return ascii_ ? lower_.FindCaseless(k, from) : lower_.Find(k, from);
 }
 
-TextView RouteLine::ArgumentView(StringValue* keyword, Text* kept) const {
+TextView RouteLine::Argument(StringValue* keyword, Text* kept) const {
     const int32_t from = FindLower(keyword, 0) + keyword->length;
     const int32_t next = FindLower(keyword, from);
     int32_t end = next >= 0 ? next : lower_.Length();
@@ -34,20 +32,7 @@ TextView RouteLine::ArgumentView(StringValue* keyword, Text* kept) const {
     return TextView(*kept);
 }
 
-Text RouteLine::Argument(StringValue* keyword, double* number) const {
-    Text kept;
-    const TextView argument = ArgumentView(keyword, &kept);
-    if (number) *number = orvane::ReadNumber(argument);
-    return orvane::Trimmed(argument);
-}
-
-Text RouteLine::UntrimmedArgument(StringValue* keyword) const {
-    Text kept;
-    const TextView argument = ArgumentView(keyword, &kept);
-    return kept.IsEmpty() ? argument.ToText() : kept;
-}
-
-bool RouteLine::FieldRange(StringValue* keyword, int32_t n, TextView* field) const {
+bool RouteLine::FieldAfter(StringValue* keyword, int32_t n, TextView* field) const {
     // The runtime's search that ignores case finds an ASCII keyword in
     // UTF-8 text where the search with ASCII letters folded finds it.
     const TextView k(keyword);
@@ -60,18 +45,6 @@ bool RouteLine::FieldRange(StringValue* keyword, int32_t n, TextView* field) con
     if (between.IsEmpty() || !between.HasField(';', n)) return false;
     *field = between.Field(';', n);
     return true;
-}
-
-Text RouteLine::FieldAfter(StringValue* keyword, int32_t n, bool trim) const {
-    TextView field;
-    if (!FieldRange(keyword, n, &field)) return Text();
-    return trim ? orvane::Trimmed(field) : field.ToText();
-}
-
-double RouteLine::FieldNumber(StringValue* keyword, int32_t n) const {
-    TextView field;
-    if (!FieldRange(keyword, n, &field) || field.IsEmpty()) return 0;
-    return ReadSaneNumber(field);
 }
 
 }  // namespace route

@@ -19,32 +19,20 @@ public:
     // line: ASCII or UTF-8 bytes (see AsByteText), lasting as long as this.
     explicit RouteLine(const TextView& line);
 
-    // What StringVal reads from the first "," field, truncated into the 32-bit range.
-    int32_t Distance() const;
-
     // Whether the lower-cased line holds the keyword.
     bool Has(StringValue* keyword) const { return FindLower(keyword, 0) >= 0; }
 
-    // The trimmed argument of the keyword in the lower-cased line, and in
-    // *number (when asked) what StringVal reads from it before trimming. The
-    // keyword must occur.
-    Text Argument(StringValue* keyword, double* number = nullptr) const;
-    // The same argument, not trimmed.
-    Text UntrimmedArgument(StringValue* keyword) const;
+    // The argument of the keyword in the lower-cased line, untrimmed. Its
+    // bytes are the line's own where they are lower-case already, else they
+    // are lowered into *kept. The keyword must occur.
+    TextView Argument(StringValue* keyword, Text* kept) const;
 
-    // The n-th ";" field behind the keyword in the line as read; nil when
-    // there is none. With trim, runTrim'med.
-    Text FieldAfter(StringValue* keyword, int32_t n, bool trim) const;
-    // The number read from that field (0 when there is none).
-    double FieldNumber(StringValue* keyword, int32_t n) const;
+    // The n-th ";" field behind the keyword in the line as read; false when
+    // there is none.
+    bool FieldAfter(StringValue* keyword, int32_t n, TextView* field) const;
 
 private:
     int32_t FindLower(StringValue* keyword, int32_t from) const;
-    // The argument's bytes in the lower-cased line, lowered into *kept
-    // where the line's own bytes are not.
-    TextView ArgumentView(StringValue* keyword, Text* kept) const;
-    // The bytes of FieldAfter; false when the field does not exist.
-    bool FieldRange(StringValue* keyword, int32_t n, TextView* field) const;
 
     TextView line_;
     bool ascii_;

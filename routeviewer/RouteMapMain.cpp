@@ -111,11 +111,8 @@ int32_t Run() {
     Object file = Object::Adopt(RuntimeGetFolderItem(routePath.Get()));
     if (!file || !fileExistsGetter(file.Get(), 0) || fileDirectoryGetter(file.Get(), 0))
         return Fail(kExitNoRoute, ORVANE_STR(kNoRoute), options.routePath);
-    Text data;
-    RouteSurvey survey;  // for the report and the profile
-    const bool surveyed = options.report || options.profilePath;
-    if (AnalyzeRouteFile(file.Get(), &data, surveyed ? survey.Observer() : LineObserver(), options.layout) !=
-        AnalysisOutcome::kDone)
+    RouteModel model;
+    if (ReadRoute(file.Get(), &model, options.layout) != AnalysisOutcome::kDone)
         return Fail(kExitNoRoute, ORVANE_STR(kNoRoute), options.routePath);
 
     // The canvas, whose Graphics measures labels and receives the map.
@@ -123,23 +120,24 @@ int32_t Run() {
     Object buffer = BlackOut(options.width, options.height);
     Object canvasGraphics = Object::Adopt(canvas ? pictureGraphicsGetter(canvas.Get(), 0) : nullptr);
     if (!canvas || !buffer || !canvasGraphics) return Fail(kExitNoImage, ORVANE_STR(kNoPicture));
-    PrepareMeasure(canvasGraphics.Get());
+    UseLabelFont(canvasGraphics.Get());
 
     WalkInputs in = options.walk;
     in.measure = canvasGraphics.Get();
     if (options.fit) {
         TrackFit fit;
-        if (FitTrack(MeasureTrack(data.Get(), in), options.width, options.height, &fit)) {
+        if (FitTrack(MeasureTrack(model, in), options.width, options.height, &fit)) {
             in.scaleValue = fit.scaleValue;
             in.startX = fit.startX;
             in.startY = fit.startY;
         }
     }
-    Object group = DrawRoute(data.Get(), in);
+    Object group = DrawRoute(model, in);
     RenderRoute(buffer.Get(), group.Get(), 0, 0);
     Text path = Text::Adopt(fileAbsolutePathGetter(file.Get(), 0));
     DrawMap(canvasGraphics.Get(), buffer.Get(), path.Get(), in.scaleValue, options.width, options.height);
 
+    const RouteSurvey survey(model);  // for the report and the profile
     Object profile;
     if (options.profilePath) {
         profile = DrawGradientProfile(survey, options.width, options.height);

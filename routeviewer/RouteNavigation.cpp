@@ -22,43 +22,34 @@ int32_t Ceiling(double v) {
 
 }  // namespace
 
-bool NextStationAfter(StringValue* routeData, double from, int32_t* distance) {
+bool NextStationAfter(const RouteModel& model, double from, int32_t* distance) {
     bool found = false;
     int32_t best = 0;
-    ForEachStationLine(routeData, [&](const RouteLine& line) {
-        const int32_t d = line.Distance();
-        if (double(d) > from && (!found || d < best)) best = d, found = true;
-        return true;
-    });
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        const int32_t d = model[i].distance;
+        if (model[i].Holds(kStaStatement) && double(d) > from && (!found || d < best)) best = d, found = true;
+    }
     if (found) *distance = best;
     return found;
 }
 
-bool PreviousStationBefore(StringValue* routeData, double from, int32_t* distance) {
+bool PreviousStationBefore(const RouteModel& model, double from, int32_t* distance) {
     bool found = false;
     int32_t best = 0;
-    ForEachStationLine(routeData, [&](const RouteLine& line) {
-        const int32_t d = line.Distance();
-        if (double(d) < from && (!found || d > best)) best = d, found = true;
-        return true;
-    });
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        const int32_t d = model[i].distance;
+        if (model[i].Holds(kStaStatement) && double(d) < from && (!found || d > best)) best = d, found = true;
+    }
     // Before the first station the start of the line.
     if (!found && from > 0) best = 0, found = true;
     if (found) *distance = best;
     return found;
 }
 
-bool StationAt(StringValue* routeData, int32_t index, int32_t* distance, Text* name) {
-    int32_t k = 0;
-    bool found = false;
-    ForEachStationLine(routeData, [&](const RouteLine& line) {
-        if (k++ != index) return true;
-        *distance = line.Distance();
-        *name = line.FieldAfter(StaKeyword(), 1, true);
-        found = true;
-        return false;
-    });
-    return found;
+const Statement* StationAt(const RouteModel& model, int32_t index) {
+    for (int32_t i = 0, k = 0; i < model.Count(); ++i)
+        if (model[i].Holds(kStaStatement) && k++ == index) return &model[i];
+    return nullptr;
 }
 
 void TrackBox::Add(double x, double y) {
@@ -93,13 +84,13 @@ void TrackBox::AddRail(ObjectHeader* rail) {
     for (int32_t k = Ceiling(low / quarter); double(k) * quarter <= high; ++k) at(k * quarter);
 }
 
-TrackBox MeasureTrack(StringValue* routeData, const WalkInputs& in) {
+TrackBox MeasureTrack(const RouteModel& model, const WalkInputs& in) {
     TrackBox box;
     // The switches stay: every statement they let through ends a segment, so
     // they decide how far the drawn track reaches.
     WalkInputs measure = in;
     measure.box = &box;
-    DrawRoute(routeData, measure);
+    DrawRoute(model, measure);
     if (box.empty) return box;
     const double s = ScaleOfSlider(measure.scaleValue);
     const double x0 = measure.startX / s, y0 = measure.startY / s;

@@ -3,33 +3,20 @@
 // track fits a canvas.
 #pragma once
 
-#include "routeviewer/RouteLine.h"
 #include "routeviewer/RouteText.h"
 #include "routeviewer/RouteWalk.h"
 
 namespace route {
 
-// Calls visit(const RouteLine&) for every line of the normalised route that
-// holds a station, in the order of the text (the lines the walk takes), until
-// visit returns false. Linear in the length of the text.
-template <class Visit>
-void ForEachStationLine(StringValue* routeData, Visit visit) {
-    const Text data = AsByteText(routeData);
-    ForEachRouteLine(TextView(data), [&](const TextView& text) {
-        const RouteLine line(text);
-        return !line.Has(StaKeyword()) || visit(line);
-    });
-}
-
 // The station jumps from the start distance `from` (metres): the smallest
 // station distance above it, or the largest below it (0 when there is none).
 // Distances are the whole metres of the stations' labels. False when there
 // is no station in that direction (Next) or nothing to move to (Previous at 0).
-bool NextStationAfter(StringValue* routeData, double from, int32_t* distance);
-bool PreviousStationBefore(StringValue* routeData, double from, int32_t* distance);
-// The distance and name of the station at position index (0-based, in the
-// order of the text); false when there are fewer stations.
-bool StationAt(StringValue* routeData, int32_t index, int32_t* distance, Text* name);
+bool NextStationAfter(const RouteModel& model, double from, int32_t* distance);
+bool PreviousStationBefore(const RouteModel& model, double from, int32_t* distance);
+// The station at position index (0-based, in the order of the walk); nil
+// when there are fewer stations.
+const Statement* StationAt(const RouteModel& model, int32_t index);
 
 // The box of the drawn track in metres, every point of every segment (arcs
 // with their extremes, not only their ends).
@@ -44,7 +31,7 @@ struct TrackBox {
 // The box of the track the walk draws with these inputs (the switches
 // decide where it ends; the scale does not matter), in metres relative to
 // the start point.
-TrackBox MeasureTrack(StringValue* routeData, const WalkInputs& in);
+TrackBox MeasureTrack(const RouteModel& model, const WalkInputs& in);
 
 // The margin the whole track keeps from every edge of the canvas.
 constexpr int32_t kFitMargin = 20;

@@ -1,7 +1,6 @@
 #include "routeviewer/RouteSurvey.h"
 
 #include "orvane/literal.h"
-#include "routeviewer/RouteLine.h"
 
 namespace route {
 
@@ -28,14 +27,6 @@ ORVANE_LITERAL(kSteepestLine, "steepest gradient: {} per mille\n");
 ORVANE_LITERAL(kNoGradientLine, "steepest gradient: none\n");
 ORVANE_LITERAL(kProblemsLine, "problems: {}\n");
 ORVANE_LITERAL(kNewLine, "\n");
-
-void SurveyLine(void* context, StringValue* line, int32_t number, StringValue* file, bool placed) {
-    RouteSurvey* survey = static_cast<RouteSurvey*>(context);
-    if (placed)
-        survey->AddPlaced(line, number, file);
-    else
-        survey->AddLine(line, number);
-}
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -79,17 +70,12 @@ TextView Shown(const TextView& line, bool* cut) {
 
 }  // namespace
 
-RouteSurvey::RouteSurvey() : point_(kMaxPoints), station_(kMaxStations) {}
+RouteSurvey::RouteSurvey(const RouteModel& model) : point_(kMaxPoints), station_(kMaxStations) {
+    for (int32_t i = 0; i < model.Count(); ++i) Take(model, model[i]);
+}
 
 RouteSurvey::~RouteSurvey() {
     for (int32_t i = 0; i < stations_; ++i) RuntimeUnlockString(station_[i].name);
-}
-
-LineObserver RouteSurvey::Observer() {
-    LineObserver o;
-    o.see = &SurveyLine;
-    o.context = this;
-    return o;
 }
 
 void RouteSurvey::Problem(const Place& at, StringValue* kind) {
@@ -121,78 +107,76 @@ void RouteSurvey::AddPoint(double distance, double gradient) {
     pointSkip_ = pointStride_ - 1;
 }
 
-double RouteSurvey::Argument(const TextView& argument, const Place& at) {
-    if (orvane::Trimmed(argument).IsEmpty()) {
+double RouteSurvey::Written(const TextView& argument, double number, const Place& at) {
+    Text kept;
+    if (orvane::TrimmedView(argument, &kept).IsEmpty()) {
         Problem(at, ORVANE_STR(kNoArgument));
         return 0;
     }
     if (!IsWrittenNumber(argument)) Problem(at, ORVANE_STR(kNotANumber));
-    return SaneNumber(orvane::ReadNumber(argument));
+    return number;
 }
 
-void RouteSurvey::Statement(const TextView& field, const Place& at) {
-    const RouteLine line(field);
+void RouteSurvey::See(const RouteModel& model, const Statement& s, const Place& at) {
     const double d = double(SaturatedInteger(distance_));
-    if (line.Has(CurveKeyword())) {
+    Text kept;
+    if (s.Holds(kCurveStatement)) {
         ++curves_;
-        const Text a = line.Argument(CurveKeyword());
-        const double r = Argument(TextView(a), at);
+        const Argument& curve = model.ArgumentOf(s, kCurveStatement);
+        const double r = Written(model.View(curve.text), curve.number, at);
         if (r != 0 && (!hasRadius_ || Magnitude(r) < Magnitude(smallestRadius_))) {
             hasRadius_ = true;
             smallestRadius_ = r;
         }
-    } else if (line.Has(PitchKeyword())) {
+    } else if (s.Holds(kPitchStatement)) {
         ++pitches_;
-        const Text a = line.UntrimmedArgument(PitchKeyword());
-        const double g = Argument(TextView(a), at);
+        const Argument& pitch = model.ArgumentOf(s, kPitchStatement);
+        const double g = Written(model.View(pitch.text), pitch.number, at);
         if (!hasGradient_ || Magnitude(g) > Magnitude(steepest_)) {
             hasGradient_ = true;
             steepest_ = g;
         }
         heights_.Change(d, g);
         AddPoint(d, g);
-    } else if (line.Has(LimitKeyword())) {
+    } else if (s.Holds(kLimitStatement)) {
         ++limits_;
-        if (line.FieldAfter(LimitKeyword(), 1, true).IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
-    } else if (line.Has(StaKeyword())) {
+        if (model.ArgumentText(s, kLimitStatement).IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
+    } else if (s.Holds(kStaStatement)) {
         ++stationsSeen_;
-        Text name = line.FieldAfter(StaKeyword(), 1, true);
+        const TextView name = model.ArgumentText(s, kStaStatement);
         if (name.IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
-        if (station_ && stations_ < kMaxStations) station_[stations_++] = Station{name.Release(), d};
-    } else if (line.Has(FreeObjKeyword())) {
+        if (station_ && stations_ < kMaxStations) station_[stations_++] = Station{name.ToText().Release(), d};
+    } else if (s.Holds(kFreeObjStatement)) {
         ++objects_;
         // The offset may be left out; one that is given must be a number.
-        const Text offset = line.FieldAfter(FreeObjKeyword(), 3, false);
-        if (!orvane::Trimmed(TextView(offset)).IsEmpty() && !IsWrittenNumber(TextView(offset)))
-            Problem(at, ORVANE_STR(kNotANumber));
-    } else if (!orvane::Trimmed(field).IsEmpty()) {
+        const TextView offset = model.ArgumentText(s, kFreeObjStatement);
+        if (!orvane::TrimmedView(offset, &kept).IsEmpty() && !IsWrittenNumber(offset)) Problem(at, ORVANE_STR(kNotANumber));
+    } else if (!orvane::TrimmedView(model.StatementText(s), &kept).IsEmpty()) {
         ++others_;
     }
 }
 
-void RouteSurvey::AddLine(StringValue* raw, int32_t number) {
-    const Text bytes = AsByteText(raw);
-    const TextView line(bytes);
-    const Place at{number, nullptr, line};
-    const TextView first = line.Field(',', 1);
-    double v;
-    if (ReadsAsNumber(first, &v)) {
-        distance_ = SaneNumber(v);
+void RouteSurvey::Take(const RouteModel& model, const Statement& s) {
+    if (model.Placed()) {
+        // The simulator's layouts: every statement placed at its position,
+        // shown as the statement.
+        distance_ = SaneNumber(s.read);
+        Distance();
+        See(model, s, Place{s.number, model.FileName(s.file), model.StatementText(s)});
+        return;
+    }
+    // The distance layout: problems show the file's line.
+    const Text source = AsByteText(model.SourceLine(s.number));
+    const TextView line = source.IsEmpty() ? model.View(s.line) : TextView(source);
+    const Place at{s.number, nullptr, line};
+    if (s.flags & Statement::kDistanceLine) {
+        distance_ = SaneNumber(s.read);
         if (hasPrevious_ && distance_ < previous_)
-            Problem(at, v == 0 && !IsWrittenNumber(first) ? ORVANE_STR(kOutOfOrderAtZero) : ORVANE_STR(kOutOfOrder));
+            Problem(at, s.read == 0 && !IsWrittenNumber(model.DistanceText(s)) ? ORVANE_STR(kOutOfOrderAtZero)
+                                                                               : ORVANE_STR(kOutOfOrder));
         Distance();
     }
-    ForEachStatement(line, [&](const TextView& field) { Statement(field, at); });
-}
-
-void RouteSurvey::AddPlaced(StringValue* raw, int32_t number, StringValue* file) {
-    const Text bytes = AsByteText(raw);
-    const TextView line(bytes);
-    const int32_t comma = line.Find(',');
-    if (comma < 0) return;
-    distance_ = SaneNumber(orvane::ReadNumber(line.Before(comma)));
-    Distance();
-    Statement(line.From(comma + 1), Place{number, file, line.From(comma + 1)});
+    if (!(s.flags & Statement::kNoStatement)) See(model, s, at);
 }
 
 void RouteSurvey::Distance() {
@@ -203,7 +187,7 @@ void RouteSurvey::Distance() {
     hasDistance_ = true;
 }
 
-Text RouteSurvey::Report() {
+Text RouteSurvey::Report() const {
     orvane::TextBuilder out;
     if (hasDistance_)
         out.Format(ORVANE_STR(kLengthLine), last_ - first_, first_, last_);
@@ -230,7 +214,7 @@ Text RouteSurvey::Report() {
     return out.Finish();
 }
 
-void PrintRouteReport(RouteSurvey& survey, StringValue* path) {
+void PrintRouteReport(const RouteSurvey& survey, StringValue* path) {
     orvane::TextBuilder out;
     out.Format(ORVANE_STR(kRouteLine), path);
     out.Add(survey.Report());

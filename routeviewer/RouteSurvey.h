@@ -11,27 +11,21 @@
 //     number, or a .freeobj offset (third ";" field) given and not one.
 #pragma once
 
-#include "routeviewer/RouteAnalysis.h"
+#include "routeviewer/RouteModel.h"
 
 namespace route {
 
 // Its tables (profile points, stations) live in working memory it owns.
 class RouteSurvey {
 public:
-    RouteSurvey();
+    // The survey of the route's statements, in the order of the walk.
+    explicit RouteSurvey(const RouteModel& model);
     ~RouteSurvey();
     RouteSurvey(const RouteSurvey&) = delete;
     RouteSurvey& operator=(const RouteSurvey&) = delete;
 
     static constexpr int32_t kMaxStations = 256;
     static constexpr int32_t kMaxPoints = 4096;   // profile points kept (evenly thinned beyond)
-
-    // An observer for AnalyzeRouteFile that feeds this survey.
-    LineObserver Observer();
-    void AddLine(StringValue* line, int32_t number);
-    // A statement the simulator's layouts placed at a distance, from line
-    // number of file (nil: the route file).
-    void AddPlaced(StringValue* line, int32_t number, StringValue* file);
 
     int32_t ProblemCount() const { return problemCount_; }
     // Problem i as the report lists it (without its line end), and the
@@ -40,7 +34,7 @@ public:
     double ProblemDistance(int32_t i) const { return problemDistances_[i]; }
 
     // The summary as text, lines ending in LF.
-    Text Report();
+    Text Report() const;
 
     struct Point {
         double distance, height, gradient;
@@ -64,13 +58,14 @@ private:
         StringValue* file;
         TextView line;
     };
-    void Statement(const TextView& field, const Place& at);
+    void Take(const RouteModel& model, const Statement& s);
+    void See(const RouteModel& model, const Statement& s, const Place& at);
     void Problem(const Place& at, StringValue* kind);
     void Distance();  // distance_ is the line's distance
     void AddPoint(double distance, double gradient);
     // The number in a radius or gradient, with the problem listed when it
     // is blank or not a written number.
-    double Argument(const TextView& argument, const Place& at);
+    double Written(const TextView& text, double number, const Place& at);
 
     double distance_ = 0;
     double previous_ = 0;
@@ -90,6 +85,6 @@ private:
 };
 
 // Prints the survey's report on standard output.
-void PrintRouteReport(RouteSurvey& survey, StringValue* path);
+void PrintRouteReport(const RouteSurvey& survey, StringValue* path);
 
 }  // namespace route

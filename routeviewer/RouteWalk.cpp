@@ -4,7 +4,6 @@
 #include "routeviewer/LabelWidths.h"
 #include "routeviewer/MapMarks.h"
 #include "routeviewer/MapShapes.h"
-#include "routeviewer/RouteLine.h"
 #include "routeviewer/RouteNavigation.h"
 #include "routeviewer/TrackIndex.h"
 
@@ -29,45 +28,33 @@ public:
         r->borderWidth = 1 / s;
     }
 
-    void Line(const RouteLine& line) {
-        distance_ = line.Distance();
-        // The gradient is read once: the height, the mark and the index take it.
-        Pitch pitch;
-        if (line.Has(PitchKeyword())) {
-            pitch.present = true;
-            pitch.text = line.Argument(PitchKeyword(), &pitch.gradient);
-            pitch.gradient = SaneNumber(pitch.gradient);
-            if (in_.index) in_.index->AddGradient(distance_, pitch.gradient);
-        }
+    void Take(const RouteModel& model, const Statement& s) {
+        if (s.flags & Statement::kNoStatement) return;
+        distance_ = s.distance;
+        if (s.Holds(kPitchStatement) && in_.index) in_.index->AddGradient(distance_, model.ArgumentOf(s, kPitchStatement).number);
         if (double(distance_) < startDistance_)
-            Skip(line, pitch);
+            Skip(model, s);
         else
-            Draw(line, pitch);
+            Draw(model, s);
     }
 
 private:
-    struct Pitch {
-        bool present = false;
-        double gradient = 0;  // per mille, sane
-        Text text;            // as written
-    };
-
     double Since(int32_t from) const { return double(distance_) - double(from); }
 
     // Before the start distance nothing is drawn: curves turn the start
     // direction, gradients carry the height.
-    void Skip(const RouteLine& line, const Pitch& pitch) {
+    void Skip(const RouteModel& model, const Statement& s) {
         CurveRailObject* r = AsRail(rail_);
-        if (line.Has(CurveKeyword())) {
+        if (s.Holds(kCurveStatement)) {
             r->startDirection = r->endDirection;
             r->length = Since(segmentStart_);
             CurveRailCalculateVertex(rail_);
-            r->radius = ReadSaneNumber(TextView(line.FieldAfter(CurveKeyword(), 1, true)));
+            r->radius = model.ArgumentOf(s, kCurveStatement).number;
             segmentStart_ = distance_;
             r->endX = in_.startX / marks_.scale;
             r->endY = in_.startY / marks_.scale;
         }
-        if (pitch.present) heights_.Change(distance_, pitch.gradient);
+        if (s.Holds(kPitchStatement)) heights_.Change(distance_, model.ArgumentOf(s, kPitchStatement).number);
     }
 
     void Close() {
@@ -78,41 +65,43 @@ private:
         if (in_.index) in_.index->AddSegment(rail_, segmentStart_);
     }
 
-    // A label text as the shapes keep it: one record for equal texts.
-    StringValue* Shared(const Text& text) { return widths_.Shared(text.Get()); }
+    // A label as the shapes keep it: one record for equal texts.
+    StringValue* Label(const TextView& text) {
+        label_ = Text();
+        return widths_.Label(text, &label_);
+    }
 
-    void Draw(const RouteLine& line, const Pitch& pitch) {
+    void Draw(const RouteModel& model, const Statement& s) {
         CurveRailObject* r = AsRail(rail_);
         if (double(segmentStart_) < startDistance_) segmentStart_ = SaturatedInteger(startDistance_);
-        if (in_.limit && line.Has(LimitKeyword())) {
+        if (in_.limit && s.Holds(kLimitStatement)) {
             Close();
-            Text text = line.FieldAfter(LimitKeyword(), 1, true);
-            AddLimitMark(marks_, rail_, Shared(text));
+            AddLimitMark(marks_, rail_, Label(model.ArgumentText(s, kLimitStatement)));
             segmentStart_ = distance_;
         }
-        if (line.Has(CurveKeyword())) {
-            Text text = line.Argument(CurveKeyword());
+        if (s.Holds(kCurveStatement)) {
             Close();
-            r->radius = ReadSaneNumber(TextView(text));
-            if (in_.curve) AddCurveMark(marks_, rail_, Shared(text));
+            r->radius = model.ArgumentOf(s, kCurveStatement).number;
+            if (in_.curve) AddCurveMark(marks_, rail_, Label(model.ArgumentText(s, kCurveStatement)));
             segmentStart_ = distance_;
         }
-        if (in_.pitch && pitch.present) {
+        if (in_.pitch && s.Holds(kPitchStatement)) {
             Close();
             const double height = heights_.At(distance_);
-            AddGradientMark(marks_, rail_, Shared(pitch.text), height);
+            Text trimmed;
+            const Argument& pitch = model.ArgumentOf(s, kPitchStatement);
+            AddGradientMark(marks_, rail_, Label(orvane::TrimmedView(model.View(pitch.text), &trimmed)), height);
             segmentStart_ = distance_;
-            heights_.Change(distance_, pitch.gradient);
+            heights_.Change(distance_, pitch.number);
         }
-        if (in_.sta && line.Has(StaKeyword())) {
+        if (in_.sta && s.Holds(kStaStatement)) {
             Close();
-            Text name = line.FieldAfter(StaKeyword(), 1, true);
-            AddStationMark(marks_, rail_, Shared(name), distance_);
+            AddStationMark(marks_, rail_, Label(model.ArgumentText(s, kStaStatement)), distance_);
             segmentStart_ = distance_;
         }
-        if (in_.freeObj && line.Has(FreeObjKeyword())) {
+        if (in_.freeObj && s.Holds(kFreeObjStatement)) {
             r->length = Since(segmentStart_);
-            DrawFreeObjAt(marks_, line.FieldNumber(FreeObjKeyword(), 3), rail_);
+            DrawFreeObjAt(marks_, model.ArgumentOf(s, kFreeObjStatement).number, rail_);
             if (in_.box) in_.box->AddRail(rail_);
             segmentStart_ = distance_;
         }
@@ -127,6 +116,7 @@ private:
     int32_t distance_ = 0;
     int32_t segmentStart_ = 0;
     Heights heights_;
+    Text label_;  // the last label made, until the mark holds it
 };
 
 }  // namespace
@@ -153,20 +143,15 @@ bool WalkMemo::Same(StringValue* routeData, const WalkInputs& in) const {
            TextView(in.startDirectionText).SameAs(TextView(startDirection_));
 }
 
-Object DrawRoute(StringValue* routeData, const WalkInputs& in) {
+Object DrawRoute(const RouteModel& model, const WalkInputs& in) {
     Object group = NewGroup();
     Object rail = NewCurveRail();
     if (!group || !rail) return Object();
     Walk walk(in, group.Get(), rail.Get());
-    // Held for the whole walk: whatever happens while the walk yields, the
-    // text it reads stays alive.
-    const Text data = AsByteText(routeData);
-    const TextView text(data);
-    ForEachRouteLine(text, [&](const TextView& line) {
-        walk.Line(RouteLine(line));
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        walk.Take(model, model[i]);
         GrowGeometrically(group.Get());
-        return true;
-    });
+    }
     SetDouble(group.Get(), orvane::shape::kScaleAt, ScaleOfSlider(in.scaleValue));
     return group;
 }

@@ -4,7 +4,7 @@
 // pixels at the end.
 #pragma once
 
-#include "routeviewer/RouteText.h"
+#include "routeviewer/RouteModel.h"
 
 namespace route {
 
@@ -46,7 +46,7 @@ private:
 };
 
 // The group of the route's shapes, one reference (nil only when the shape
-// classes are missing). Linear in the length of routeData.
-Object DrawRoute(StringValue* routeData, const WalkInputs& in);
+// classes are missing). Linear in the route's statements.
+Object DrawRoute(const RouteModel& model, const WalkInputs& in);
 
 }  // namespace route

@@ -3,8 +3,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/classes.h"
 #include "orvane/literal.h"
-#include "routeviewer/ProblemsWindow.h"
-#include "routeviewer/ProfileWindow.h"
+#include "routeviewer/SecondaryWindow.h"
 #include "routeviewer/RouteNavigation.h"
 #include "routeviewer/Window1.h"
 
@@ -206,14 +205,14 @@ bool __cdecl FollowAction(ObjectHeader* self, int32_t) {
 bool __cdecl ProfileAction(ObjectHeader* self, int32_t) {
     ObjectHeader* owner = OwnerOf(self);
     if (!owner) return false;
-    ShowProfileWindow(owner);
+    ShowSecondaryWindow(owner, Secondary::kProfile);
     return true;
 }
 
 bool __cdecl ProblemsAction(ObjectHeader* self, int32_t) {
     ObjectHeader* owner = OwnerOf(self);
     if (!owner) return false;
-    ShowProblemsWindow(owner);
+    ShowSecondaryWindow(owner, Secondary::kProblems);
     return true;
 }
 
@@ -319,24 +318,25 @@ route::RouteLayout ChosenLayout(ObjectHeader* window) {
     return route::RouteLayout::kAuto;
 }
 
-void RebuildStationMenu(ObjectHeader* window, StringValue* routeData) {
+void RebuildStationMenu(ObjectHeader* window, const route::RouteModel& model) {
     Object bar = Object::Adopt(window ? WindowMenuBarGetter(window) : nullptr);
     Object list = Object::Adopt(bar ? RuntimeMenuItemLookup(bar.Get(), MenuItemName(MenuItemId::kViewStations)) : nullptr);
     if (!list) return;
     for (int32_t n = RuntimeMenuItemCount(list.Get()); n > 0; --n) RuntimeMenuItemRemoveIndex(list.Get(), n - 1);
-    int32_t k = 0;
-    route::ForEachStationLine(routeData, [&](const route::RouteLine& line) {
+    for (int32_t i = 0, k = 0; i < model.Count(); ++i) {
+        const route::Statement& s = model[i];
+        if (!s.Holds(route::kStaStatement)) continue;
         if (k == kMenuStations) {
             // No handler answers it: shown, never enabled.
             const MenuRow more = {RowKind::kItem, ORVANE_STR(kMoreStationsName), ORVANE_STR(kMoreStations), nullptr,
                                   ORVANE_STR(kMenuItemClass)};
             Object item = NewItem(more);
             RuntimeMenuItemAppend(list.Get(), item.Get());
-            return false;
+            return;
         }
         // "name  (distance m)", the distance as the station's label shows it.
-        orvane::Text name = line.FieldAfter(route::StaKeyword(), 1, true);
-        orvane::Text distance = orvane::Text::Adopt(StringStr(line.Distance()));
+        orvane::Text name = model.ArgumentText(s, route::kStaStatement).ToText();
+        orvane::Text distance = orvane::Text::Adopt(StringStr(s.distance));
         orvane::Text a = orvane::Join(name.Get(), ORVANE_STR(kStationOpen));
         orvane::Text b = orvane::Join(a.Get(), distance.Get());
         orvane::Text text = orvane::Join(b.Get(), ORVANE_STR(kStationClose));
@@ -344,8 +344,7 @@ void RebuildStationMenu(ObjectHeader* window, StringValue* routeData) {
         Object item = NewItem(row);
         RuntimeMenuItemIndexSetter(item.Get(), 0, k++);
         RuntimeMenuItemAppend(list.Get(), item.Get());
-        return true;
-    });
+    }
 }
 
 void AddWindow1MenuHandlers(ObjectHeader* window) {

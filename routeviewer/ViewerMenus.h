@@ -49,7 +49,7 @@ route::RouteLayout ChosenLayout(ObjectHeader* window);
 
 // View > 駅へ移動 made again for the route text: one item per station in
 // the order of the text, all named ViewStation with their place as Index.
-void RebuildStationMenu(ObjectHeader* window, StringValue* routeData);
+void RebuildStationMenu(ObjectHeader* window, const route::RouteModel& model);
 
 // Binds FileOpen, FileQuit, FileReload and HelpAbout to handlers owned by
 // the window, then the choices of the route files' layout.

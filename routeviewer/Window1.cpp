@@ -5,8 +5,7 @@
 #include "orvane/massdata.h"
 #include "routeviewer/AboutWindow.h"
 #include "routeviewer/FileFollower.h"
-#include "routeviewer/ProblemsWindow.h"
-#include "routeviewer/ProfileWindow.h"
+#include "routeviewer/SecondaryWindow.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/MapMarks.h"
 #include "routeviewer/MapPointer.h"
@@ -19,6 +18,7 @@
 #include "routeviewer/TrackIndex.h"
 #include "routeviewer/ViewerControls.h"
 #include "routeviewer/ViewerMenus.h"
+#include "routeviewer/Window1State.h"
 
 namespace viewer {
 
@@ -67,7 +67,7 @@ Object Canvas1Of(ObjectHeader* self) { return ControlOf(self, ControlId::kCanvas
 // The group the map shows; the index of the position under the pointer
 // goes with it (the walk that made the group hands over its own).
 void SetGroup(ObjectHeader* self, Object group) {
-    ForgetMap();
+    ForgetMap(self);
     Window1Object* w = W(self);
     RuntimeUnlockObject(w->currentObjectGroup);
     w->currentObjectGroup = group.Release();
@@ -90,13 +90,34 @@ void DrawGroupIntoPicture(ObjectHeader* self, ObjectHeader* canvas) {
 
 // Rebuild: the walk, the group into the picture, the picture onto the canvas.
 void Rebuild(ObjectHeader* self) {
-    FollowerPause pause;
+    FollowerPause pause(self);
     CallSlot(self, kDrawRouteSlot);
     Object canvas = Canvas1Of(self);
     if (canvas) DrawGroupIntoPicture(self, canvas.Get());
     CallSlot(self, kDrawMapSlot);
-    RedrawProfileWindow();
-    RedrawProblemsWindow();
+    RedrawSecondaryWindows(self);
+}
+
+// The route the window holds. Its model is made again from CurrentRouteData
+// when that was written past the window's reading of files.
+const route::RouteModel* RouteOf(ObjectHeader* self) {
+    Window1State* state = StateOf(self);
+    if (!state) return nullptr;
+    if (state->route.NormalisedText() != W(self)->currentRouteData)
+        route::ModelOfRouteData(W(self)->currentRouteData, &state->route);
+    return &state->route;
+}
+
+// The route read takes the place of the window's: CurrentRouteData, its
+// model and the station menu.
+void HoldRoute(ObjectHeader* self, route::RouteModel* model) {
+    Window1Object* w = W(self);
+    RuntimeLockUnlockStrings(model->NormalisedText(), w->currentRouteData);
+    w->currentRouteData = model->NormalisedText();
+    Window1State* state = StateOf(self);
+    if (state) state->route.Swap(*model);
+    const route::RouteModel* route = RouteOf(self);
+    if (route) RebuildStationMenu(self, *route);
 }
 
 // The walk's inputs as the controls and the start point give them; the
@@ -130,26 +151,23 @@ void SayNotOpened(ObjectHeader* file) {
 // Reads the file into CurrentRouteData; false (after telling the user) when
 // it cannot be read, leaving everything as it was.
 bool Analyze(ObjectHeader* self, ObjectHeader* file, bool quietly = false) {
-    FollowerPause pause;
-    Text data;
-    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data, route::LineObserver(), ChosenLayout(self));
+    FollowerPause pause(self);
+    route::RouteModel model;
+    const route::AnalysisOutcome outcome = route::ReadRoute(file, &model, ChosenLayout(self));
     if (outcome != route::AnalysisOutcome::kDone) {
         if (outcome == route::AnalysisOutcome::kNotOpened && !quietly) SayNotOpened(file);
         return false;
     }
-    Window1Object* w = W(self);
-    RuntimeUnlockString(w->currentRouteData);
-    w->currentRouteData = data.Release();
-    RebuildStationMenu(self, w->currentRouteData);
+    HoldRoute(self, &model);
     return true;
 }
 
 // File > Open after the file was chosen: the view state reset, the route read
 // and rebuilt. A file that cannot be read changes nothing.
 void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
-    FollowerPause pause;
-    Text data;
-    const route::AnalysisOutcome outcome = route::AnalyzeRouteFile(file, &data, route::LineObserver(), ChosenLayout(self));
+    FollowerPause pause(self);
+    route::RouteModel model;
+    const route::AnalysisOutcome outcome = route::ReadRoute(file, &model, ChosenLayout(self));
     if (outcome != route::AnalysisOutcome::kDone) {
         if (outcome == route::AnalysisOutcome::kNotOpened) SayNotOpened(file);
         return;
@@ -165,9 +183,7 @@ void OpenRoute(ObjectHeader* self, ObjectHeader* file) {
         AsBufferCanvas(canvas.Get())->super.scrollY = 0;
     }
     SetFieldText(self, ControlId::kStartDistanceFld, ORVANE_STR(kZero));
-    RuntimeUnlockString(w->currentRouteData);
-    w->currentRouteData = data.Release();
-    RebuildStationMenu(self, w->currentRouteData);
+    HoldRoute(self, &model);
     Rebuild(self);
 }
 
@@ -186,9 +202,10 @@ void StepStation(ObjectHeader* self, bool forward) {
     Text field = FieldText(self, ControlId::kStartDistanceFld);
     const double from = route::SaneNumber(StringVal(field.Get()));
     int32_t distance = 0;
-    StringValue* data = W(self)->currentRouteData;
-    const bool found = forward ? route::NextStationAfter(data, from, &distance)
-                               : route::PreviousStationBefore(data, from, &distance);
+    const route::RouteModel* route = RouteOf(self);
+    if (!route) return;
+    const bool found = forward ? route::NextStationAfter(*route, from, &distance)
+                               : route::PreviousStationBefore(*route, from, &distance);
     if (found) StartAtStation(self, distance);
 }
 
@@ -223,7 +240,11 @@ extern "C" void __cdecl Window1DrawFreeObj(ObjectHeader* self, StringValue* line
     Object canvas = Canvas1Of(self);
     Object g = CanvasGraphics(canvas.Get());
     route::MarkTarget target{*group, g.Get(), scale, nullptr};
-    route::DrawFreeObj(target, line, *rail);
+    // The line read as the route's statements are read.
+    route::RouteModel model;
+    route::ModelOfRouteData(line, &model);
+    const bool object = model.Count() && model[0].Holds(route::kFreeObjStatement);
+    route::DrawFreeObjAt(target, object ? model.ArgumentOf(model[0], route::kFreeObjStatement).number : 0, *rail);
 }
 
 extern "C" void __cdecl Window1FileOpenMethod(ObjectHeader* self) {
@@ -243,7 +264,7 @@ extern "C" void __cdecl Window1BlackOut(ObjectHeader* self, ObjectHeader* canvas
     RuntimeUnlockObject(c->pictureBuffer);
     c->pictureBuffer = picture.Release();
     Object g = CanvasGraphics(canvas);
-    if (g) route::PrepareMeasure(g.Get());
+    if (g) route::UseLabelFont(g.Get());
 }
 
 extern "C" void __cdecl Window1DrawScale(ObjectHeader* self) {
@@ -255,7 +276,7 @@ extern "C" void __cdecl Window1DrawScale(ObjectHeader* self) {
 }
 
 extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
-    FollowerPause pause;
+    FollowerPause pause(self);
     Object canvas = Canvas1Of(self);
     if (!canvas) return;
     Window1Object* w = W(self);
@@ -270,15 +291,17 @@ extern "C" void __cdecl Window1DrawRoute(ObjectHeader* self) {
     // The same route walked the same way again would make the same group:
     // the map shown stays (the Resized after a route opened before the window
     // was shown, the redraw button pressed again).
-    if (ShowsMapOf(w->currentObjectGroup, data.Get(), in)) return;
+    if (ShowsMapOf(self, w->currentObjectGroup, data.Get(), in)) return;
+    const route::RouteModel* route = RouteOf(self);
+    if (!route) return;
     route::TrackIndex index;
     in.index = &index;
-    Object group = route::DrawRoute(data.Get(), in);
+    Object group = route::DrawRoute(*route, in);
     if (!group) return;
     const double scale = route::ScaleOfSlider(in.scaleValue);
     index.Finish(kPointerReach / scale);
     SetGroup(self, static_cast<Object&&>(group));
-    ShowMap(w->currentObjectGroup, &index, scale, route::WalkMemo(data.Get(), in));
+    ShowMap(self, w->currentObjectGroup, &index, scale, route::WalkMemo(data.Get(), in));
 }
 
 extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
@@ -296,7 +319,7 @@ extern "C" void __cdecl Window1ReloadRoute(ObjectHeader* self) {
 extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
     const int32_t code = StringDBCSAsc(key);
     if (code == kF5) CallSlot(self, kReloadRouteSlot);
-    if (code == kF9) ShowProblemsWindow(self);
+    if (code == kF9) ShowSecondaryWindow(self, Secondary::kProblems);
     if ((code == kPageDown || code == kPageUp) && !SliderHasFocus(self)) {
         StepStation(self, code == kPageDown);
         return true;
@@ -304,9 +327,8 @@ extern "C" bool __cdecl Window1KeyDown(ObjectHeader* self, StringValue* key) {
     return false;
 }
 
-extern "C" void __cdecl Window1Close(ObjectHeader*) {
-    StopFollowing();
-    StopMapPointer();
+extern "C" void __cdecl Window1Close(ObjectHeader* self) {
+    StopFollowing(self);
     ApplicationQuit();
 }
 
@@ -531,7 +553,7 @@ Object CanvasPicture(ObjectHeader* window) {
     Object picture = Object::Adopt(newPicture(ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight), 32));
     Object g = Object::Adopt(picture ? pictureGraphicsGetter(picture.Get(), 0) : nullptr);
     if (!g) return Object();
-    route::PrepareMeasure(g.Get());
+    route::UseLabelFont(g.Get());
     DrawMapOnto(window, canvas.Get(), g.Get());
     return picture;
 }
@@ -552,9 +574,9 @@ void SaveCanvasPicture(ObjectHeader* window) {
 }
 
 void JumpToStationAt(ObjectHeader* window, int32_t index) {
-    int32_t distance = 0;
-    Text name;
-    if (route::StationAt(AsWindow1(window)->currentRouteData, index, &distance, &name)) StartAtStation(window, distance);
+    const route::RouteModel* route = RouteOf(window);
+    const route::Statement* station = route ? route::StationAt(*route, index) : nullptr;
+    if (station) StartAtStation(window, station->distance);
 }
 
 void FitWholeRoute(ObjectHeader* window) {
@@ -565,8 +587,9 @@ void FitWholeRoute(ObjectHeader* window) {
     route::WalkInputs in = WalkInputsOf(window, &direction, &distance);
     Object g = CanvasGraphics(canvas.Get());
     in.measure = g.Get();
-    Text data = Text::Borrow(w->currentRouteData);
-    const route::TrackBox box = route::MeasureTrack(data.Get(), in);
+    const route::RouteModel* route = RouteOf(window);
+    if (!route) return;
+    const route::TrackBox box = route::MeasureTrack(*route, in);
     route::TrackFit fit;
     if (route::FitTrack(box, ctlPosGetter(canvas.Get(), kCtlWidth), ctlPosGetter(canvas.Get(), kCtlHeight), &fit)) {
         w->startPositionX = fit.startX;

@@ -356,6 +356,59 @@ TEST_F(ObjectsTest, InitializersRunRootFirstAndFinalizersLeafFirst) {
     EXPECT_EQ(gTrace, "iA iC fC fA ");
 }
 
+// Data a module keeps with an object goes back to the module exactly once:
+// when other data takes its place, when it is detached, or when the object
+// goes, before the object's finalizers run.
+std::string gReleased;
+void __cdecl ReleaseNamed(void* data) { gReleased += static_cast<const char*>(data) + std::string(" "); }
+void __cdecl FinalNoting(ObjectHeader*) { gReleased += "final "; }
+
+TEST_F(ObjectsTest, AttachedDataIsReleasedOnceWhenReplacedDetachedOrTheObjectGoes) {
+    ClassRecord* c = NewClass(nullptr, {1, 0, 0, 0, 0}, 28);
+    c->finalizer = FinalNoting;
+    void* release = reinterpret_cast<void*>(&ReleaseNamed);
+    const struct {
+        const char* what;
+        const char* steps;  // a: attach "one", b: attach "two", n: detach, u: the object goes
+        const char* released;
+        const char* attachedAfter;  // what is attached before the object goes
+    } cases[] = {
+        {"kept until the object goes", "au", "one final ", "one"},
+        {"replaced", "abu", "one two final ", "two"},
+        {"detached", "anu", "one final ", nullptr},
+        {"nothing attached", "u", "final ", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        gReleased.clear();
+        ObjectHeader* object = RuntimeNewObject(c);
+        const char* last = nullptr;
+        for (const char* step = k.steps; *step; ++step) {
+            if (*step == 'u') {
+                EXPECT_EQ(RuntimeObjectAttached(object), static_cast<const void*>(last));
+                if (last) EXPECT_STREQ(static_cast<const char*>(RuntimeObjectAttached(object)), k.attachedAfter);
+                RuntimeUnlockObject(object);
+                continue;
+            }
+            last = *step == 'a' ? "one" : *step == 'b' ? "two" : nullptr;
+            RuntimeObjectAttach(object, const_cast<char*>(last), release);
+        }
+        EXPECT_EQ(gReleased, k.released);
+    }
+    // Other objects keep theirs; data given to no object goes back at once.
+    gReleased.clear();
+    ObjectHeader* a = RuntimeNewObject(c);
+    ObjectHeader* b = RuntimeNewObject(c);
+    RuntimeObjectAttach(a, const_cast<char*>("a"), release);
+    RuntimeObjectAttach(b, const_cast<char*>("b"), release);
+    RuntimeObjectAttach(nullptr, const_cast<char*>("n"), release);
+    EXPECT_EQ(RuntimeObjectAttached(nullptr), nullptr);
+    RuntimeUnlockObject(a);
+    EXPECT_STREQ(static_cast<const char*>(RuntimeObjectAttached(b)), "b");
+    RuntimeUnlockObject(b);
+    EXPECT_EQ(gReleased, "n a final b final ");
+}
+
 TEST_F(ObjectsTest, LockAndUnlockChangeTheCountOnlyOfLiveCountedObjects) {
     RuntimeLockObject(nullptr);
     RuntimeUnlockObject(nullptr);

@@ -41,12 +41,13 @@ Timing Measure(bool fast, ObjectHeader* file, ObjectHeader* measure, double* byt
     Timing t;
     const double before = RuntimeMemoryInUse(0);
     route::Text data;
+    route::RouteModel model;
     double t0 = RuntimeMilliseconds();
-    if (fast) route::AnalyzeRouteFile(file, &data);
+    if (fast) route::ReadRoute(file, &model);
     else reference::AnalyzeRouteFile(file, &data);
     double t1 = RuntimeMilliseconds();
     route::WalkInputs in = Inputs(measure);
-    route::Object group = fast ? route::DrawRoute(data.Get(), in) : reference::DrawRoute(data.Get(), in);
+    route::Object group = fast ? route::DrawRoute(model, in) : reference::DrawRoute(data.Get(), in);
     double t2 = RuntimeMilliseconds();
     if (bytesPerStatement) *bytesPerStatement = (RuntimeMemoryInUse(0) - before) / statements;
     route::Object picture = route::BlackOut(656, 465);
@@ -137,7 +138,7 @@ int32_t Run() {
     const double referenceLimit = args.Count() > 1 ? StringVal(args.At(1)) : 50000;
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));
     route::Object measure = route::Object::Adopt(pictureGraphicsGetter(canvas.Get(), 0));
-    route::PrepareMeasure(measure.Get());
+    route::UseLabelFont(measure.Get());
     Put(L("statements  path       analysis ms  walk ms   render ms  shapes   bytes/statement  drag ms\n"));
     const int32_t sizes[3] = {5000, 50000, 200000};
     route::Object walked, lastFile;  // the largest route's group and file, for the floors

@@ -18,22 +18,23 @@ using check::PutNumber;
 int32_t Run() {
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));
     route::Object measure = route::Object::Adopt(pictureGraphicsGetter(canvas.Get(), 0));
-    route::PrepareMeasure(measure.Get());
+    route::UseLabelFont(measure.Get());
     const double scale = route::ScaleOfSlider(-100), reach = 6 / scale;
     Put(L("statements  walk ms  walk+index ms  (ratio, of it the cells)  index bytes/statement  grid us/question  search us/question  (ratio)  found\n"));
     const int32_t sizes[3] = {5000, 50000, 200000};
     for (int32_t k = 0; k < 3; ++k) {
-        route::Text data = generator::GeneratedRouteData(uint32_t(21 + k), sizes[k]);
+        const route::Text data = generator::GeneratedRouteData(uint32_t(21 + k), sizes[k]);
+        const check::ModelOf model(data.Get());
         route::WalkInputs in;
         in.startY = 259;
         in.measure = measure.Get();
         double t0 = RuntimeMilliseconds();
-        { route::Object group = route::DrawRoute(data.Get(), in); }
+        { route::Object group = route::DrawRoute(model, in); }
         double t1 = RuntimeMilliseconds();
         route::TrackIndex index;
         in.index = &index;
         const double before = RuntimeMemoryInUse(0);
-        route::Object group = route::DrawRoute(data.Get(), in);
+        route::Object group = route::DrawRoute(model, in);
         double t2 = RuntimeMilliseconds();
         index.Finish(reach);
         double t2b = RuntimeMilliseconds();

@@ -2,6 +2,7 @@
 // and the normalised text each gives, as a table of files and tricky lines.
 #include "routeviewer/RouteEncoding.h"
 #include "routeviewer/RouteLayouts.h"
+#include "routeviewer/RouteSurvey.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 
@@ -33,6 +34,10 @@ bool ReadIncluded(void*, StringValue* name, TextList* lines) {
         LinesOf(L("0\n.Sta Inc;\n50, .Curve 300;0"), lines);
         return true;
     }
+    if (n.FindCaseless(TextView(L("bad.csv"))) == 0) {
+        LinesOf(L("0\n.Sta A;\n50, .Curve abc;0"), lines);
+        return true;
+    }
     if (n.FindCaseless(TextView(L("self.csv"))) == 0) {
         LinesOf(L("With Track\n.Sta Again;\n$Include(self.csv)"), lines);
         return true;
@@ -59,9 +64,11 @@ bool ReadIncluded(void*, StringValue* name, TextList* lines) {
 }
 
 // What the observer saw, one "line N in FILE: TEXT" per statement.
-void Saw(void* context, StringValue* line, int32_t number, StringValue* file, bool) {
-    orvane::TextBuilder* seen = static_cast<orvane::TextBuilder*>(context);
-    seen->Format(L("{} {}: {}\n"), number, file ? file : L("-"), line);
+// The normalised text of lines in the csv layout.
+Text CsvText(const TextList& lines, const route::IncludeReader& includes) {
+    route::RouteModel model;
+    route::ReadCsvLayout(lines, includes, &model);
+    return Text::Borrow(model.NormalisedText());
 }
 
 enum Layout : int32_t { kLines = int32_t(route::RouteLayout::kLines), kCsv, kRw };
@@ -84,9 +91,11 @@ void LayoutCase(const Row& r) {
     includes.read = &ReadIncluded;
     Text got;
     if (layout == route::RouteLayout::kCsv) {
-        got = route::ReadCsvLayout(lines, includes, route::LineObserver());
+        got = CsvText(lines, includes);
     } else if (layout == route::RouteLayout::kRw) {
-        got = route::ReadRwLayout(lines, route::LineObserver());
+        route::RouteModel model;
+        route::ReadRwLayout(lines, &model);
+        got = Text::Borrow(model.NormalisedText());
     } else {
         route::RouteNormaliser n;
         for (int32_t i = 0; i < lines.Count(); ++i) n.AddLine(lines[i]);
@@ -136,20 +145,37 @@ void LayoutChecks() {
     };
     for (const Row& r : rows) LayoutCase(r);
 
-    // The observer sees each statement kept with its line and file.
+    // Each statement of the model knows its line and file.
     check::Section(L("layout: lines and files of the statements"));
     TextList lines;
     LinesOf(L("With Track\n$Include(part.csv:10)\n20\n.Sta Main;"), &lines);
     route::IncludeReader includes;
     includes.read = &ReadIncluded;
+    route::RouteModel model;
+    route::ReadCsvLayout(lines, includes, &model);
     orvane::TextBuilder seen;
-    route::LineObserver observer;
-    observer.see = &Saw;
-    observer.context = &seen;
-    Text text = route::ReadCsvLayout(lines, includes, observer);
+    for (int32_t i = 0; i < model.Count(); ++i) {
+        const route::Statement& s = model[i];
+        StringValue* file = model.FileName(s.file);
+        seen.Format(L("{} {}: {}\n"), s.number, file ? file : L("-"), model.View(s.line));
+    }
     Text got = seen.Finish();
     check::SameText(got.Get(), L("2 part.csv: 10,Track.Sta Inc;\n4 -: 20,Track.Sta Main;\n3 part.csv: 60,Track.Curve 300;0\n"),
                     L("lines seen"));
+
+    // The survey of the model names an included file's problem by its file
+    // and line.
+    check::Section(L("layout: a problem in an included file"));
+    TextList withBad;
+    LinesOf(L("With Track\n$Include(bad.csv:100)"), &withBad);
+    route::RouteModel badModel;
+    route::ReadCsvLayout(withBad, includes, &badModel);
+    const route::RouteSurvey survey(badModel);
+    check::Equal(survey.ProblemCount(), 1, L("one problem"));
+    if (survey.ProblemCount() == 1) {
+        check::SameText(survey.ProblemText(0), L("line 3 of bad.csv: not a number: Track.Curve abc;0"), L("its text"));
+        check::Near(survey.ProblemDistance(0), 150, 0, L("its distance"));
+    }
 
     // A file that includes itself ten times would be read 10^8 times at the
     // depth includes end: what includes read in all ends first, after 1024
@@ -157,7 +183,7 @@ void LayoutChecks() {
     check::Section(L("layout: a file that includes itself many times ends"));
     TextList many;
     LinesOf(L("With Track\n$Include(tenfold.csv)"), &many);
-    const Text manyText = route::ReadCsvLayout(many, includes, route::LineObserver());
+    const Text manyText = CsvText(many, includes);
     int32_t stations = 0;
     const TextView all(manyText), station(L("Track.Sta Ten;"));
     for (int32_t at = all.Find(station); at >= 0; at = all.Find(station, at + 1)) ++stations;
@@ -168,7 +194,7 @@ void LayoutChecks() {
     check::Section(L("layout: a long file that includes itself ends"));
     TextList wide;
     LinesOf(L("With Track\n$Include(wide.csv)"), &wide);
-    const Text wideText = route::ReadCsvLayout(wide, includes, route::LineObserver());
+    const Text wideText = CsvText(wide, includes);
     const TextView wideAll(wideText), wideStation(L("Track.Sta WideName10"));
     int32_t wideStations = 0;
     for (int32_t at = wideAll.Find(wideStation); at >= 0; at = wideAll.Find(wideStation, at + 1)) ++wideStations;

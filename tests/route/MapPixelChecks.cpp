@@ -75,7 +75,7 @@ void CompareDrawings(StringValue* data, ObjectHeader* measure, StringValue* name
         in.startDistanceText = s.startDistance;
         in.startDirectionText = s.startDirection;
         in.startY = 259;
-        route::Object group = route::DrawRoute(data, in);
+        route::Object group = route::DrawRoute(check::ModelOf(data), in);
         route::Object empty = route::BlackOut(kWidth, kHeight);
         const route::Text black = PngBytes(empty.Get());
         for (const auto& d : offsets) {
@@ -100,9 +100,9 @@ void MapPixelChecks(ObjectHeader* measure, StringValue* folder) {
     for (StringValue* name : samples) {
         route::Text path = route::Join(folder, name);
         route::Object file = route::Object::Adopt(RuntimeGetFolderItem(path.Get()));
-        route::Text data;
-        if (!check::True(route::AnalyzeRouteFile(file.Get(), &data) == route::AnalysisOutcome::kDone, name)) continue;
-        CompareDrawings(data.Get(), measure, name);
+        route::RouteModel model;
+        if (!check::True(route::ReadRoute(file.Get(), &model) == route::AnalysisOutcome::kDone, name)) continue;
+        CompareDrawings(model.NormalisedText(), measure, name);
     }
     for (uint32_t seed = 5; seed <= 6; ++seed) {
         generator::RouteGenerator g(seed);

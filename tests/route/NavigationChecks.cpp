@@ -28,11 +28,11 @@ void StationChecks() {
     for (const JumpCase& c : cases) {
         check::Section(route::Join(L("station jumps from "), check::Number(c.from).Get()).Release());
         int32_t d = -1;
-        const bool next = route::NextStationAfter(data, c.from, &d);
+        const bool next = route::NextStationAfter(check::ModelOf(data), c.from, &d);
         check::True(next == c.nextFound, L("a next station"));
         if (next && c.nextFound) check::Equal(d, c.next, L("next station"));
         d = -1;
-        const bool previous = route::PreviousStationBefore(data, c.from, &d);
+        const bool previous = route::PreviousStationBefore(check::ModelOf(data), c.from, &d);
         check::True(previous == c.previousFound, L("a previous station"));
         if (previous && c.previousFound) check::Equal(d, c.previous, L("previous station"));
     }
@@ -45,20 +45,20 @@ void StationChecks() {
     } list[] = {{0, true, 200, L("A")}, {1, true, 1500, L("B")}, {2, true, 900, L("Z")},
                 {3, true, 2400, L("C")}, {4, false, 0, nullptr},   {-1, false, 0, nullptr}};
     for (const auto& c : list) {
-        int32_t d = -1;
-        route::Text name;
-        const bool found = route::StationAt(data, c.index, &d, &name);
-        check::True(found == c.found, L("station at index"));
-        if (found && c.found) {
-            check::Equal(d, c.distance, L("its distance"));
+        const check::ModelOf model(data);
+        const route::Statement* station = route::StationAt(model, c.index);
+        check::True((station != nullptr) == c.found, L("station at index"));
+        if (station && c.found) {
+            check::Equal(station->distance, c.distance, L("its distance"));
+            const route::Text name = model.model.ArgumentText(*station, route::kStaStatement).ToText();
             check::SameText(name.Get(), c.name, L("its name"));
         }
     }
     check::Section(L("station jumps without a route"));
     int32_t d = -1;
-    check::True(!route::NextStationAfter(nullptr, 0, &d), L("no next station in nothing"));
-    check::True(!route::PreviousStationBefore(nullptr, 0, &d), L("nothing before 0"));
-    check::True(route::PreviousStationBefore(nullptr, 300, &d) && d == 0, L("0 before 300"));
+    check::True(!route::NextStationAfter(check::ModelOf(nullptr), 0, &d), L("no next station in nothing"));
+    check::True(!route::PreviousStationBefore(check::ModelOf(nullptr), 0, &d), L("nothing before 0"));
+    check::True(route::PreviousStationBefore(check::ModelOf(nullptr), 300, &d) && d == 0, L("0 before 300"));
 }
 
 // A computed rail from (0, 0) heading east (direction 0).
@@ -106,24 +106,24 @@ void BoxChecks() {
     // almost nothing the other.
     auto span = [](const route::TrackBox& b) { return (b.maxX - b.minX) + (b.maxY - b.minY); };
     StringValue* straight = L("0,.curve 0;\r\n1000,.sta A;\r\n1600,.curve 0;\r\n");
-    route::TrackBox whole = route::MeasureTrack(straight, in);
+    route::TrackBox whole = route::MeasureTrack(check::ModelOf(straight), in);
     check::Near(span(whole), 1600, 0.02, L("to the last statement"));
     check::True(whole.minX <= 1e-6 && whole.minY <= 1e-6 && whole.maxX >= -1e-6 && whole.maxY >= -1e-6,
                 L("from the start point"));
     in.startDistanceText = L("1000");
-    check::Near(span(route::MeasureTrack(straight, in)), 600, 0.02, L("only what is drawn from the start distance"));
+    check::Near(span(route::MeasureTrack(check::ModelOf(straight), in)), 600, 0.02, L("only what is drawn from the start distance"));
     in.startDistanceText = nullptr;
     in.curve = false;  // curves still shape the track
-    check::Near(span(route::MeasureTrack(straight, in)), 1600, 0.02, L("curves shape the track without marks"));
+    check::Near(span(route::MeasureTrack(check::ModelOf(straight), in)), 1600, 0.02, L("curves shape the track without marks"));
     in.sta = false;    // the station no longer ends a segment
     StringValue* toStation = L("0,.curve 0;\r\n1000,.sta A;\r\n");
-    check::Near(span(route::MeasureTrack(toStation, in)), 0, 0.02, L("a station that is not drawn ends nothing"));
+    check::Near(span(route::MeasureTrack(check::ModelOf(toStation), in)), 0, 0.02, L("a station that is not drawn ends nothing"));
     in.sta = true;
-    check::Near(span(route::MeasureTrack(toStation, in)), 1000, 0.02, L("a drawn station ends the track"));
+    check::Near(span(route::MeasureTrack(check::ModelOf(toStation), in)), 1000, 0.02, L("a drawn station ends the track"));
     // A half turn spans its radius across and its diameter along.
-    route::TrackBox half = route::MeasureTrack(L("0,.curve 100;\r\n314,.curve 0;\r\n"), in);
+    route::TrackBox half = route::MeasureTrack(check::ModelOf(L("0,.curve 100;\r\n314,.curve 0;\r\n")), in);
     check::Near(span(half), 300, 0.01, L("a half turn reaches its radius"));
-    route::TrackBox none = route::MeasureTrack(nullptr, in);
+    route::TrackBox none = route::MeasureTrack(check::ModelOf(nullptr), in);
     check::True(none.empty, L("no route, no track"));
 }
 

@@ -44,11 +44,12 @@ route::WalkInputs Settings(ObjectHeader* measure, int32_t k) {
 
 constexpr int32_t kSettings = 4;
 
-// drawn: the route reaches beyond the start distances of the settings.
-void CompareWalks(StringValue* data, ObjectHeader* measure, bool drawn = true) {
+// The walk of the model against the reference's walk of the text. drawn:
+// the route reaches beyond the start distances of the settings.
+void CompareWalks(const route::RouteModel& model, StringValue* data, ObjectHeader* measure, bool drawn = true) {
     for (int32_t k = 0; k < kSettings; ++k) {
         route::WalkInputs in = Settings(measure, k);
-        route::Object fast = route::DrawRoute(data, in);
+        route::Object fast = route::DrawRoute(model, in);
         route::Object slow = reference::DrawRoute(data, in);
         const int32_t at = check::FirstDifference(fast.Get(), slow.Get());
         route::Text what = route::Join(L("same shapes at settings "), check::Number(k).Get());
@@ -57,17 +58,23 @@ void CompareWalks(StringValue* data, ObjectHeader* measure, bool drawn = true) {
     }
 }
 
+void CompareWalks(StringValue* data, ObjectHeader* measure, bool drawn = true) {
+    CompareWalks(check::ModelOf(data), data, measure, drawn);
+}
+
 void SampleRoute(ObjectHeader* measure, StringValue* folder, StringValue* name, StringValue* station) {
     check::Section(route::Join(L("reference: sample "), name).Release());
     route::Text path = route::Join(folder, name);
     route::Object file = route::Object::Adopt(RuntimeGetFolderItem(path.Get()));
-    route::Text fast, slow;
-    check::True(route::AnalyzeRouteFile(file.Get(), &fast) == route::AnalysisOutcome::kDone, L("fast analysis read the file"));
+    route::RouteModel model;
+    route::Text slow;
+    check::True(route::ReadRoute(file.Get(), &model) == route::AnalysisOutcome::kDone, L("fast analysis read the file"));
+    const route::Text fast = route::Text::Borrow(model.NormalisedText());
     check::True(reference::AnalyzeRouteFile(file.Get(), &slow) == route::AnalysisOutcome::kDone,
                 L("reference analysis read the file"));
     check::SameText(fast.Get(), slow.Get(), L("same normalised text"));
     check::True(StringInStrB(1, fast.Get(), station) != 0, L("the station name came through Shift_JIS"));
-    CompareWalks(fast.Get(), measure);
+    CompareWalks(model, fast.Get(), measure);
 }
 
 void GeneratedRoute(ObjectHeader* measure, uint32_t seed, int32_t statements) {
@@ -147,11 +154,12 @@ void ReferenceChecks(ObjectHeader* measure, StringValue* folder) {
                  measure, false);
     // Every failure of the file: both refuse it the same way.
     check::Section(L("reference: missing file"));
-    route::Text data = route::Text::Borrow(L("kept"));
-    check::True(route::AnalyzeRouteFile(nullptr, &data) == route::AnalysisOutcome::kNoFile, L("nil file"));
+    route::RouteModel model;
+    route::ModelOfRouteData(L("100,.sta kept;\r\n"), &model);
+    check::True(route::ReadRoute(nullptr, &model) == route::AnalysisOutcome::kNoFile, L("nil file"));
     route::Text missing = route::Join(folder, L("no such route.csv"));
     route::Object file = route::Object::Adopt(RuntimeGetFolderItem(missing.Get()));
-    check::True(!file || route::AnalyzeRouteFile(file.Get(), &data) == route::AnalysisOutcome::kNotOpened,
+    check::True(!file || route::ReadRoute(file.Get(), &model) == route::AnalysisOutcome::kNotOpened,
                 L("a file that cannot be opened"));
-    check::SameText(data.Get(), L("kept"), L("the result is left as it was"));
+    check::SameText(model.NormalisedText(), L("100,.sta kept;\r\n"), L("the model is left as it was"));
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "orvane/literal.h"
-#include "routeviewer/RouteText.h"
+#include "routeviewer/RouteModel.h"
 
 // A literal made where it is used: the tables are built in code, since data
 // in the module cannot hold addresses.
@@ -31,5 +31,13 @@ int32_t Passes();
 
 // Bytes of a number for messages.
 route::Text Number(double v);
+
+// The model of a normalised route text, as the walk takes it, for as long
+// as the expression that makes it: route::DrawRoute(check::ModelOf(text), in).
+struct ModelOf {
+    route::RouteModel model;
+    explicit ModelOf(StringValue* routeData) { route::ModelOfRouteData(routeData, &model); }
+    operator const route::RouteModel&() const { return model; }
+};
 
 }  // namespace check

@@ -5,6 +5,8 @@
 
 void GeometryChecks();
 void NormaliseChecks();
+// What the route model holds of each statement.
+void ModelChecks();
 void LayoutChecks();
 void EncodingChecks();
 void WalkChecks(ObjectHeader* measure);

@@ -18,10 +18,11 @@ int32_t Run() {
     // The canvas's Graphics at text size 10 measures the labels.
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));
     route::Object measure = route::Object::Adopt(pictureGraphicsGetter(canvas.Get(), 0));
-    route::PrepareMeasure(measure.Get());
+    route::UseLabelFont(measure.Get());
 
     GeometryChecks();
     NormaliseChecks();
+    ModelChecks();
     LayoutChecks();
     EncodingChecks();
     WalkChecks(measure.Get());

@@ -185,7 +185,8 @@ Object DrawRoute(StringValue* routeData, const route::WalkInputs& in) {
         }
         if (in.freeObj && Has(line.Get(), L(".freeobj"))) {
             r->length = double(distance) - double(segmentStart);
-            route::DrawFreeObj(marks, line.Get(), rail.Get());
+            const double offset = route::SaneNumber(StringVal(Nth(line.Get(), L(".freeobj"), 3).Get()));
+            route::DrawFreeObjAt(marks, offset, rail.Get());
             segmentStart = distance;
         }
         // W6, W7

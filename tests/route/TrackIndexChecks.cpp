@@ -20,7 +20,7 @@ void IndexOf(StringValue* data, bool pitch, ObjectHeader* measure, route::TrackI
     in.pitch = pitch;
     in.measure = measure;
     in.index = index;
-    route::DrawRoute(data, in);
+    route::DrawRoute(check::ModelOf(data), in);
     index->Finish(kReach);
 }
 
@@ -84,7 +84,7 @@ void WorkedOutPoints(ObjectHeader* measure) {
     in.startDistanceText = L("1500");
     in.measure = measure;
     in.index = &index;
-    route::DrawRoute(data, in);
+    route::DrawRoute(check::ModelOf(data), in);
     index.Finish(kReach);
     route::TrackPoint p;
     check::True(index.Nearest(0, 0, kReach, &p), L("the start point"));
@@ -105,7 +105,7 @@ void GridAgainstSearch(ObjectHeader* measure, uint32_t seed, int32_t statements,
     in.scaleValue = 0;
     in.measure = measure;
     in.index = &index;
-    route::DrawRoute(data.Get(), in);
+    route::DrawRoute(check::ModelOf(data.Get()), in);
     index.Finish(reach);
     check::True(index.SegmentCount() > statements / 10, L("many segments"));
     // Points near the track (a track point found from anywhere, moved a

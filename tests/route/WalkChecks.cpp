@@ -144,7 +144,7 @@ void Gradient(Expect& e, const Pose& p, StringValue* text, StringValue* height) 
 void SmallRouteChecks(ObjectHeader* measure) {
     check::Section(L("walk of a small route"));
     route::WalkInputs in = Inputs(measure, L("0"));
-    route::Object group = route::DrawRoute(SmallRoute(), in);
+    route::Object group = route::DrawRoute(check::ModelOf(SmallRoute()), in);
     check::Equal(check::MemberCount(group.Get()), 30, L("shapes in the group"));
     check::Near(D(group.Get(), kScaleAt), 1, 0, L("group scale"));
     Expect e(group.Get(), measure);
@@ -188,7 +188,7 @@ void SwitchChecks(ObjectHeader* measure) {
     check::Section(L("walk switches"));
     route::WalkInputs in = Inputs(measure, L("0"));
     in.curve = in.pitch = in.limit = in.sta = in.freeObj = false;
-    route::Object group = route::DrawRoute(SmallRoute(), in);
+    route::Object group = route::DrawRoute(check::ModelOf(SmallRoute()), in);
     // Only the two curves close segments; their marks are off.
     check::Equal(check::MemberCount(group.Get()), 2, L("curves shape the track with every switch off"));
     Expect e(group.Get(), measure);
@@ -202,7 +202,7 @@ void SkipChecks(ObjectHeader* measure) {
     check::Section(L("skip phase"));
     route::WalkInputs in = Inputs(measure, L("350"));
     in.freeObj = false;
-    route::Object group = route::DrawRoute(SmallRoute(), in);
+    route::Object group = route::DrawRoute(check::ModelOf(SmallRoute()), in);
     Expect e(group.Get(), measure);
     // The curve at 100 turned the heading by 100 m of straight; the first
     // drawn segment starts at the start point, from the start distance.
@@ -212,11 +212,11 @@ void SkipChecks(ObjectHeader* measure) {
     Gradient(e, p, L("10"), L("0.00"));
 
     check::Section(L("the walk ends when the text runs out"));
-    route::Object beyond = route::DrawRoute(SmallRoute(), Inputs(measure, L("100000")));
+    route::Object beyond = route::DrawRoute(check::ModelOf(SmallRoute()), Inputs(measure, L("100000")));
     check::True(beyond && check::MemberCount(beyond.Get()) == 0, L("start beyond the last statement: empty map"));
-    route::Object empty = route::DrawRoute(nullptr, Inputs(measure, L("5")));
+    route::Object empty = route::DrawRoute(check::ModelOf(nullptr), Inputs(measure, L("5")));
     check::True(empty && check::MemberCount(empty.Get()) == 0, L("empty route, positive start: empty map"));
-    route::Object tail = route::DrawRoute(L("100,.curve 50;0\r\n200,.pitch 3"), Inputs(measure, L("500")));
+    route::Object tail = route::DrawRoute(check::ModelOf(L("100,.curve 50;0\r\n200,.pitch 3")), Inputs(measure, L("500")));
     check::True(tail && check::MemberCount(tail.Get()) == 0, L("a last line without CR LF ends the skip phase"));
 }
 
@@ -226,9 +226,9 @@ void HugeNumberChecks(ObjectHeader* measure) {
     check::Section(L("numbers beyond the 32-bit range"));
     route::WalkInputs in = Inputs(measure, L("-1e999"));
     in.startDirectionText = L("1e999");
-    route::Object group = route::DrawRoute(
+    route::Object group = route::DrawRoute(check::ModelOf(
         L("1e999,.curve 1e999;0\r\n-1e999,.pitch 1e999\r\n3e9,.sta 遠方;\r\n4e9,.freeobj 0;1;1e999;0;\r\n"
-          "nan,.limit 1e999;\r\n-3e9,.curve -1e999;0\r\n5,.pitch -1e999\r\n"),
+          "nan,.limit 1e999;\r\n-3e9,.curve -1e999;0\r\n5,.pitch -1e999\r\n")),
         in);
     const int32_t n = check::MemberCount(group.Get());
     check::True(n > 10, L("the map of such a route is drawn"));

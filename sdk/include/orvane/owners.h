@@ -153,6 +153,19 @@ public:
         count_ = count < 0 ? 0 : count;
         return true;
     }
+    // Room for count elements without growing again; false when no memory
+    // can be had.
+    bool Reserve(int32_t count) {
+        if (count <= capacity_) return true;
+        if (count > 0x7FFFFFFF / int32_t(sizeof(T))) return false;
+        T* grown = static_cast<T*>(RuntimeNewMemory(count * int32_t(sizeof(T))));
+        if (!grown) return false;
+        for (int32_t i = 0; i < count_; ++i) grown[i] = p_[i];
+        RuntimeDisposeMemory(p_);
+        p_ = grown;
+        capacity_ = count;
+        return true;
+    }
     // The two arrays trade their elements.
     void Swap(Array& other) {
         T* p = p_;
@@ -198,6 +211,8 @@ public:
         for (int32_t i = 0; i < items_.Count(); ++i) RuntimeUnlockString(items_[i]);
         items_.Clear();
     }
+    // The two lists trade their texts.
+    void Swap(TextList& other) { items_.Swap(other.items_); }
 
 private:
     Array<StringValue*> items_;

@@ -146,6 +146,15 @@ inline Text Trimmed(const TextView& v) {
     return Text::Adopt(runTrim(whole.Get()));
 }
 
+// The same trim as a view: of v's own bytes where they allow, else of the
+// runtime's trim, kept in *kept.
+inline TextView TrimmedView(const TextView& v, Text* kept) {
+    const TextView t = v.WithoutSpaces();
+    if (IsByteEncoding(v.Encoding()) && (t.IsEmpty() || (t[0] >= ' ' && t[t.Length() - 1] >= ' '))) return t;
+    *kept = Trimmed(v);
+    return TextView(kept->Get());
+}
+
 // StringLCase of the text: ASCII text is lowered here, any other by the runtime.
 inline Text Lowered(const TextView& v) {
     Text t = v.ToText();

@@ -89,10 +89,11 @@ bool ReadAsPublished(ObjectHeader* file, StringValue* path) {
 route::Text Run(RouteFuzzCall& call) {
     route::Object file = route::Object::Adopt(RuntimeGetFolderItem(call.path));
     if (!file) return Fault(L("no folder item for the route file"));
-    route::Text data;
-    route::RouteSurvey survey;
-    if (route::AnalyzeRouteFile(file.Get(), &data, survey.Observer()) != route::AnalysisOutcome::kDone)
+    route::RouteModel model;
+    if (route::ReadRoute(file.Get(), &model) != route::AnalysisOutcome::kDone)
         return Fault(L("the analysis refused a readable file"));
+    const route::Text data = route::Text::Borrow(model.NormalisedText());
+    const route::RouteSurvey survey(model);
     route::Text report = survey.Report();
     if (report.IsEmpty()) return Fault(L("an empty report"));
 
@@ -102,11 +103,11 @@ route::Text Run(RouteFuzzCall& call) {
     route::Object buffer = route::BlackOut(canvas.width, canvas.height);
     route::Object graphics = route::Object::Adopt(picture ? pictureGraphicsGetter(picture.Get(), 0) : nullptr);
     if (!picture || !buffer || !graphics) return Fault(L("no picture for the canvas"));
-    route::PrepareMeasure(graphics.Get());
+    route::UseLabelFont(graphics.Get());
 
     route::WalkInputs in = WalkOf(settings, canvas);
     in.measure = graphics.Get();
-    route::Object group = route::DrawRoute(data.Get(), in);
+    route::Object group = route::DrawRoute(model, in);
     if (!group) return Fault(L("the walk gave no group"));
     call.shapes = check::MemberCount(group.Get());
     // The walk against the reference; the reference group is kept to show
