@@ -5,6 +5,7 @@
 #include "orvane/massdata.h"
 #include "orvane/classes.h"
 #include "orvane/owners.h"
+#include "orvane/text.h"
 #include "routeviewer/ControlClass.h"
 
 namespace viewer {
@@ -116,21 +117,17 @@ ObjectHeader* __cdecl ControlGetter(ObjectHeader* window) {
 extern "C" bool __cdecl AboutMouseDown(ObjectHeader*, int32_t, int32_t) { return true; }
 extern "C" void __cdecl AboutMouseUp(ObjectHeader* self, int32_t, int32_t) { RuntimeCloseWindow(self); }
 
-Text Joined(const Text& a, StringValue* b) { return orvane::Join(a.Get(), b); }
-
 // "OrvaneRouteViewer", then "Version " and the four numbers of the
 // executable's version.
 extern "C" void __cdecl AboutOpen(ObjectHeader* self) {
     Object app = Object::Adopt(getAppObject());
     Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
-    Text text = orvane::Join(ORVANE_STR(kApplicationName), eol.Get());
-    text = Joined(text, ORVANE_TEXT("Version "));
+    int32_t v[4] = {};
     const int32_t fields[4] = {0, 1, 2, 4};  // Major, Minor, Bug, NonRelease
-    for (int32_t i = 0; i < 4; ++i) {
-        if (i > 0) text = Joined(text, ORVANE_TEXT("."));
-        Text number = Text::Adopt(StringStr(double(app ? AppIntegerVersionStuffGetter(app.Get(), fields[i]) : 0)));
-        text = Joined(text, number.Get());
-    }
+    for (int32_t i = 0; i < 4; ++i) v[i] = app ? AppIntegerVersionStuffGetter(app.Get(), fields[i]) : 0;
+    orvane::TextBuilder built;
+    built.Format(ORVANE_TEXT("{}{}Version {}.{}.{}.{}"), ORVANE_STR(kApplicationName), eol, v[0], v[1], v[2], v[3]);
+    const Text text = built.Finish();
     Object label = Object::Adopt(RuntimeControlReference(self, RowOf(kName).name));
     if (label) staticCaptionSetter(label.Get(), 0, text.Get());
 }

@@ -4,6 +4,7 @@
 #include "orvane/classes.h"
 #include "orvane/literal.h"
 #include "orvane/text.h"
+#include "route/RouteNumbers.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/Window1State.h"
 
@@ -42,7 +43,7 @@ extern "C" void __cdecl Canvas1Pointer(ObjectHeader* canvas, int32_t inside, int
 
 Text PointerTagText(const route::TrackPoint& point) {
     orvane::TextBuilder b;
-    const double metres = RuntimeFloor(point.distance + 0.5);
+    const int32_t metres = route::NearestInteger(point.distance);
     if (point.radius == 0)
         b.Format(ORVANE_STR(kTagOnStraight), metres, point.gradient);
     else

@@ -6,8 +6,8 @@
 
 #include "orvane/exports.h"
 #include "orvane/owners.h"
-#include "routeviewer/RouteWalk.h"
-#include "routeviewer/TrackIndex.h"
+#include "route/RouteWalk.h"
+#include "route/TrackIndex.h"
 
 namespace viewer {
 

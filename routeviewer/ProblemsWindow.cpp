@@ -3,8 +3,8 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteSurvey.h"
+#include "route/MapView.h"
+#include "route/RouteSurvey.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {

@@ -3,8 +3,8 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
-#include "routeviewer/GradientProfile.h"
-#include "routeviewer/RouteSurvey.h"
+#include "route/GradientProfile.h"
+#include "route/RouteSurvey.h"
 
 namespace viewer {
 

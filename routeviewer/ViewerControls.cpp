@@ -4,6 +4,7 @@
 #include "orvane/classes.h"
 #include "orvane/literal.h"
 #include "orvane/massdata.h"
+#include "route/MapScale.h"
 #include "routeviewer/ControlClass.h"
 #include "routeviewer/MapCanvas.h"
 #include "routeviewer/Window1.h"
@@ -36,8 +37,8 @@ ORVANE_MASS_DATA(kPushButton2Layout, COMMON(2, 492, 69, 20), LOCK_LEFT_BOTTOM, S
                  BUTTON_FONT);
 ORVANE_MASS_DATA(kEnableFreeObjLayout, COMMON(217, 468, 56, 20), LOCK_LEFT_BOTTOM, String(kButtonCaption, "FreeObj"),
                  BUTTON_FONT, Bool(kCheckBoxValue, false));
-ORVANE_MASS_DATA(kScaleSliderLayout, COMMON(354, 491, 304, 28), LOCK_LEFT_BOTTOM, Int(kSliderMinimum, -200),
-                 Int(kSliderValue, -100), Int(kSliderMaximum, 50), Int(kSliderLineStep, 1), Int(kSliderPageStep, 20));
+ORVANE_MASS_DATA(kScaleSliderLayout, COMMON(354, 491, 304, 28), LOCK_LEFT_BOTTOM, Int(kSliderMinimum, route::kSliderMinimum),
+                 Int(kSliderValue, route::kSliderDefault), Int(kSliderMaximum, route::kSliderMaximum), Int(kSliderLineStep, 1), Int(kSliderPageStep, 20));
 ORVANE_MASS_DATA(kStartDistanceFldLayout, FIELD(146));
 ORVANE_MASS_DATA(kStartDirectionLayout, FIELD(237));
 ORVANE_MASS_DATA(kPushButton1Layout, COMMON(589, 468, 69, 20), Bool(kControlLockRight, true),
@@ -211,7 +212,7 @@ bool CheckBoxValue(ObjectHeader* window, ControlId id) {
 
 int32_t SliderValue(ObjectHeader* window) {
     Object slider = ControlOf(window, ControlId::kScaleSlider);
-    return slider ? scrollerPropGetter(slider.Get(), kSliderValueSelector) : -100;
+    return slider ? scrollerPropGetter(slider.Get(), kSliderValueSelector) : route::kSliderDefault;
 }
 
 Text FieldText(ObjectHeader* window, ControlId id) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "orvane/exports.h"
-#include "routeviewer/RouteText.h"
+#include "route/RouteText.h"
 
 namespace viewer {
 

@@ -2,7 +2,7 @@
 // with the shared menu bar registered, the main window opened, the loop run.
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
-#include "routeviewer/RouteText.h"
+#include "route/RouteText.h"
 #include "routeviewer/ViewerMenus.h"
 #include "routeviewer/Window1.h"
 
@@ -19,15 +19,16 @@ ORVANE_LITERAL(kFileTypeType, "TEXT");
 constexpr int32_t kAppOpenDocument = 4;  // Application's event table: Open, Close, EnableMenuItems, NewDocument, OpenDocument
 
 ClassRecord* gApp;
-void** gPluginEntryPoints;
-ObjectHeader* gRouteToOpen;  // a document given on the command line, until the main window exists
 
-// A route given on the command line: kept until the main window can open it.
-// Only the first counts; the viewer shows one route.
-void __cdecl AppOpenDocument(ObjectHeader*, ObjectHeader* item) {
-    if (gRouteToOpen || !item) return;
+void __cdecl LetGoOfRoute(void* item) { RuntimeUnlockObject(static_cast<ObjectHeader*>(item)); }
+
+// A route given on the command line: kept with the application object until
+// the main window can open it. Only the first counts; the viewer shows one
+// route.
+void __cdecl AppOpenDocument(ObjectHeader* app, ObjectHeader* item) {
+    if (!item || RuntimeObjectAttached(app)) return;
     RuntimeLockObject(item);
-    gRouteToOpen = item;
+    RuntimeObjectAttach(app, item, orvane::Routine(&LetGoOfRoute));
 }
 
 ClassRecord* AppClass() {
@@ -39,11 +40,14 @@ ClassRecord* AppClass() {
 }
 
 void Main() {
-    gPluginEntryPoints = RuntimeAllocatePluginEntrypointsTable(0);
+    // The module uses no plug-ins; the table is kept while the module runs.
+    void** const pluginEntryPoints = RuntimeAllocatePluginEntrypointsTable(0);
+    (void)pluginEntryPoints;
     RuntimeRegisterFileType(ORVANE_STR(kFileTypeName), ORVANE_STR(kFileTypeCreator), ORVANE_STR(kFileTypeType),
                             nullptr);
     Object app = Object::Adopt(RuntimeNewObject(AppClass()));
-    AppMenuBarSetter(app.Get(), 0, MenuBar1Instance());
+    Object bar = NewMenuBar1();
+    AppMenuBarSetter(app.Get(), 0, bar.Get());
     RuntimeRegisterAppObject(app.Get());
     Object window = Object::Adopt(RuntimeGetImplicitWindow(ORVANE_STR(kWindow1Name)));
     if (!window) {
@@ -51,11 +55,11 @@ void Main() {
         WindowDefaultConstructor(window.Get());
     }
     WindowForceUpdateFrontBuffer(window.Get());
-    if (gRouteToOpen) {
-        Object file = Object::Adopt(gRouteToOpen);
-        gRouteToOpen = nullptr;
-        OpenRouteFile(window.Get(), file.Get());
-    }
+    Object file = Object::Borrow(static_cast<ObjectHeader*>(RuntimeObjectAttached(app.Get())));
+    RuntimeObjectAttach(app.Get(), nullptr, nullptr);
+    if (file) OpenRouteFile(window.Get(), file.Get());
+    file = Object();
+    bar = Object();
     window = Object();
     app = Object();
     RuntimeRun();

@@ -4,7 +4,7 @@
 #include "orvane/classes.h"
 #include "orvane/literal.h"
 #include "routeviewer/SecondaryWindow.h"
-#include "routeviewer/RouteNavigation.h"
+#include "route/Stations.h"
 #include "routeviewer/Window1.h"
 
 namespace viewer {
@@ -18,15 +18,13 @@ namespace {
 ORVANE_LITERAL(kStationItemName, "ViewStation");
 ORVANE_LITERAL(kMoreStationsName, "ViewStationsMore");
 ORVANE_LITERAL(kMenuItemClass, "MenuItem");
-ORVANE_LITERAL(kStationOpen, "  (");
-ORVANE_LITERAL(kStationClose, " m)");
+ORVANE_LITERAL(kStationItemText, "{}  ({} m)");
 ORVANE_LITERAL(kMoreStations, "…");
 
 // View > 駅へ移動 lists at most this many stations (menu command ids are few).
 constexpr int32_t kMenuStations = 200;
 
 ClassRecord* gMenuBar1;
-ObjectHeader* gMenuBar1Instance;
 // The four handlers the window answers, the layout choices, saving the
 // picture, following the file, the profile and problems windows, then the
 // View menu's fit and station list.
@@ -280,11 +278,20 @@ ClassRecord* MenuBar1Class() {
                                 methods);
 }
 
-ObjectHeader* MenuBar1Instance() {
-    if (gMenuBar1Instance) return gMenuBar1Instance;
-    gMenuBar1Instance = RuntimeNewObject(MenuBar1Class());
-    MenuBar1Constructor(gMenuBar1Instance);
-    return gMenuBar1Instance;
+Object NewMenuBar1() {
+    ClassRecord* c = MenuBar1Class();
+    Object bar = Object::Adopt(c ? RuntimeNewObject(c) : nullptr);
+    if (bar) MenuBar1Constructor(bar.Get());
+    return bar;
+}
+
+Object SharedMenuBar() {
+    Object app = Object::Adopt(getAppObject());
+    Object bar = Object::Adopt(app ? AppMenuBarGetter(app.Get(), 0) : nullptr);
+    if (bar && bar.Get()->classPtr == MenuBar1Class()) return bar;
+    bar = NewMenuBar1();
+    if (app && bar) AppMenuBarSetter(app.Get(), 0, bar.Get());
+    return bar;
 }
 
 StringValue* MenuItemName(MenuItemId id) {
@@ -335,11 +342,9 @@ void RebuildStationMenu(ObjectHeader* window, const route::RouteModel& model) {
             return;
         }
         // "name  (distance m)", the distance as the station's label shows it.
-        orvane::Text name = model.ArgumentText(s, route::kStaStatement).ToText();
-        orvane::Text distance = orvane::Text::Adopt(StringStr(s.distance));
-        orvane::Text a = orvane::Join(name.Get(), ORVANE_STR(kStationOpen));
-        orvane::Text b = orvane::Join(a.Get(), distance.Get());
-        orvane::Text text = orvane::Join(b.Get(), ORVANE_STR(kStationClose));
+        orvane::TextBuilder label;
+        label.Format(ORVANE_STR(kStationItemText), model.ArgumentText(s, route::kStaStatement), s.distance);
+        const orvane::Text text = label.Finish();
         const MenuRow row = {RowKind::kItem, ORVANE_STR(kStationItemName), text.Get(), nullptr, ORVANE_STR(kMenuItemClass)};
         Object item = NewItem(row);
         RuntimeMenuItemIndexSetter(item.Get(), 0, k++);

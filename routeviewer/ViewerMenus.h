@@ -4,7 +4,7 @@
 
 #include "orvane/exports.h"
 #include "orvane/owners.h"
-#include "routeviewer/RouteLayouts.h"
+#include "route/RouteLayouts.h"
 
 namespace viewer {
 
@@ -21,9 +21,12 @@ enum class MenuItemId : int32_t {
     kCount,
 };
 
-// The one MenuBar1, made on first use and kept for the life of the module
-// (borrowed).
-ObjectHeader* MenuBar1Instance();
+// A new MenuBar1, constructed; one reference.
+orvane::Object NewMenuBar1();
+// The MenuBar1 the application object and the main window share, one
+// reference: the application object's, made and given to it when it has
+// none (made for the window alone when there is no application object).
+orvane::Object SharedMenuBar();
 ClassRecord* MenuBar1Class();
 
 // The name of a menu or item.

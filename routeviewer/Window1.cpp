@@ -7,15 +7,17 @@
 #include "routeviewer/FileFollower.h"
 #include "routeviewer/SecondaryWindow.h"
 #include "routeviewer/MapCanvas.h"
-#include "routeviewer/MapMarks.h"
+#include "route/MapMarks.h"
 #include "routeviewer/MapPointer.h"
-#include "routeviewer/MapShapes.h"
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteNavigation.h"
-#include "routeviewer/RouteText.h"
-#include "routeviewer/RouteWalk.h"
-#include "routeviewer/TrackIndex.h"
+#include "route/MapShapes.h"
+#include "route/MapView.h"
+#include "route/RouteReading.h"
+#include "route/Stations.h"
+#include "route/TrackFit.h"
+#include "route/RouteText.h"
+#include "route/RouteWalk.h"
+#include "route/RouteNumbers.h"
+#include "route/TrackIndex.h"
 #include "routeviewer/ViewerControls.h"
 #include "routeviewer/ViewerMenus.h"
 #include "routeviewer/Window1State.h"
@@ -139,13 +141,19 @@ route::WalkInputs WalkInputsOf(ObjectHeader* self, Text* direction, Text* distan
     return in;
 }
 
+// The message and the path on the next line, in a message box.
+void SayWithPath(StringValue* message, StringValue* path) {
+    Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
+    orvane::TextBuilder text;
+    text.Format(ORVANE_TEXT("{}{}{}"), message, eol, path);
+    const Text said = text.Finish();
+    RuntimeMsgBox(said.Get());
+}
+
 // "路線ファイルを開けませんでした。" and the path on the next line.
 void SayNotOpened(ObjectHeader* file) {
     Text path = Text::Adopt(file ? fileAbsolutePathGetter(file, 0) : nullptr);
-    Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
-    Text first = orvane::Join(ORVANE_STR(kNotOpened), eol.Get());
-    Text message = orvane::Join(first.Get(), path.Get());
-    RuntimeMsgBox(message.Get());
+    SayWithPath(ORVANE_STR(kNotOpened), path.Get());
 }
 
 // Reads the file into CurrentRouteData; false (after telling the user) when
@@ -351,8 +359,8 @@ extern "C" void __cdecl Canvas1Wheel(ObjectHeader* canvas, int32_t notches, int3
     Window1Object* w = W(self);
     const double startX = x - c.scrollX - ratio * (x - c.scrollX - w->startPositionX);
     const double startY = y - c.scrollY - ratio * (y - c.scrollY - w->startPositionY);
-    w->startPositionX = route::SaturatedInteger(startX < 0 ? startX - 0.5 : startX + 0.5);
-    w->startPositionY = route::SaturatedInteger(startY < 0 ? startY - 0.5 : startY + 0.5);
+    w->startPositionX = route::NearestInteger(startX);
+    w->startPositionY = route::NearestInteger(startY);
     Object slider = ControlOf(self, ControlId::kScaleSlider);
     // The new value redraws through ValueChanged, with its label.
     if (slider) scrollerPropSetter(slider.Get(), kSliderValueSelector, to);
@@ -379,7 +387,8 @@ extern "C" void __cdecl Window1Open(ObjectHeader* self) {
 }
 
 extern "C" void __cdecl Window1Layout(ObjectHeader* self) {
-    WindowMenuBarSetter(self, MenuBar1Instance());
+    Object bar = SharedMenuBar();
+    WindowMenuBarSetter(self, bar.Get());
     RuntimeMassPropertySetter(self, ORVANE_STR(kWindow1Layout));
 }
 
@@ -473,7 +482,9 @@ extern "C" void __cdecl Window1PushButton1Action(ObjectHeader* self, ObjectHeade
 extern "C" void __cdecl Window1ScaleSliderValueChanged(ObjectHeader* self, ObjectHeader*) {
     const double magnification = RuntimePow(10, double(SliderValue(self)) / 100 + 1);
     Text number = Text::Adopt(StringFormat(magnification, ORVANE_STR(kTwoDecimals)));
-    Text label = orvane::Join(ORVANE_STR(kScaleLabelPrefix), number.Get());
+    orvane::TextBuilder text;
+    text.Format(ORVANE_TEXT("{}{}"), ORVANE_STR(kScaleLabelPrefix), number);
+    const Text label = text.Finish();
     SetLabelText(self, ControlId::kScaleLabel, label.Get());
     Rebuild(self);
 }
@@ -567,10 +578,7 @@ void SaveCanvasPicture(ObjectHeader* window) {
     const bool written = out && picture && RuntimePictureWritePng(picture.Get(), out) != 0;
     const bool kept = out && RuntimeOutputFileClose(out, written ? 1 : 0) != 0;
     if (written && kept) return;
-    Text eol = Text::Adopt(RuntimeEndOfLine(nullptr));
-    Text first = orvane::Join(ORVANE_TEXT("画像を保存できませんでした。"), eol.Get());
-    Text message = orvane::Join(first.Get(), path.Get());
-    RuntimeMsgBox(message.Get());
+    SayWithPath(ORVANE_TEXT("画像を保存できませんでした。"), path.Get());
 }
 
 void JumpToStationAt(ObjectHeader* window, int32_t index) {

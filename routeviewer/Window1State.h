@@ -7,7 +7,7 @@
 
 #include "routeviewer/FileFollower.h"
 #include "routeviewer/MapPointer.h"
-#include "routeviewer/RouteModel.h"
+#include "route/RouteModel.h"
 
 namespace viewer {
 

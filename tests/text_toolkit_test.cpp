@@ -215,3 +215,53 @@ TEST(TextToolkit, NewEntryPointsRefuseWhatTheyCannotMake) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shapes of bytes that route and command texts are read by.
+TEST(TextToolkit, NumberShapesAsTheLayoutsTheSurveyAndTheOptionsReadThem) {
+    const struct {
+        const char* text;
+        bool decimal, number, written;
+    } cases[] = {
+        {"8400", true, true, true},     {"8400.", true, true, true},      {".5", true, true, true},
+        {"-2.5", true, true, true},     {"+7", true, true, true},         {".", false, false, false},
+        {"-", false, false, false},     {"", false, false, false},        {"1e5", false, true, true},
+        {"-2.5E-3", false, true, true}, {"1e", false, false, false},      {"1e+", false, false, false},
+        {" 12\t", false, false, true},  {"\t-3e2 ", false, false, true},  {"12 a", false, false, false},
+        {"0x1F", false, false, false},  {"1,5", false, false, false},     {"   ", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const StringHandle s = Utf8(c.text);
+        const TextView v(s.Get());
+        EXPECT_EQ(orvane::IsDecimal(v), c.decimal) << "[" << c.text << "]";
+        EXPECT_EQ(orvane::IsNumberText(v), c.number) << "[" << c.text << "]";
+        EXPECT_EQ(orvane::IsWrittenNumber(v), c.written) << "[" << c.text << "]";
+    }
+}
+
+TEST(TextToolkit, BlanksAndCaselessComparisons) {
+    const StringHandle padded = Utf8(" \t With Track\t ");
+    EXPECT_EQ(BytesOf(orvane::WithoutBlanks(TextView(padded.Get())).ToText().Get()), "With Track");
+    const StringHandle name = Utf8("Line.RW"), rw = Ascii(".rw"), with = Ascii("with"), line = Ascii("LINE.rw");
+    EXPECT_TRUE(orvane::EndsCaseless(TextView(name.Get()), TextView(rw.Get())));
+    EXPECT_FALSE(orvane::StartsCaseless(TextView(name.Get()), TextView(rw.Get())));
+    EXPECT_TRUE(orvane::SameCaseless(TextView(name.Get()), TextView(line.Get())));
+    EXPECT_FALSE(orvane::SameCaseless(TextView(name.Get()), TextView(rw.Get())));
+    const StringHandle statement = Utf8("With track");
+    EXPECT_TRUE(orvane::StartsCaseless(TextView(statement.Get()), TextView(with.Get())));
+    EXPECT_FALSE(orvane::EndsCaseless(TextView(rw.Get()), TextView(name.Get()))) << "longer than the text";
+}
+
+TEST(TextToolkit, ClosingParenthesisCountsNesting) {
+    const struct {
+        const char* text;
+        int32_t open, close;
+    } cases[] = {{"f(a)", 1, 3}, {"f(a(b)c)d", 1, 7}, {"f(a(b)", 1, -1}, {"(", 0, -1}, {"()", 0, 1}};
+    for (const auto& c : cases) {
+        const StringHandle s = Utf8(c.text);
+        EXPECT_EQ(orvane::ClosingParenthesis(TextView(s.Get()), c.open), c.close) << c.text;
+    }
+}
+
+}  // namespace

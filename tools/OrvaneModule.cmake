@@ -3,11 +3,14 @@
 #
 #   include(tools/OrvaneModule.cmake)
 #   orvane_module(RouteViewerModule RUNTIME OrvaneRuntime OUTPUT OrvaneRouteViewer.exe
-#                 SOURCES routeviewer/a.cpp routeviewer/b.cpp [DEV_DIR <dir>])
+#                 SOURCES routeviewer/a.cpp routeviewer/b.cpp [OBJECTS <object library>...]
+#                 [DEV_DIR <dir>])
 #
 # compiles the sources freestanding, builds <name>.image and <name>.map with
-# the builder, stamps the image behind the runtime into OUTPUT (in the build
-# folder) and, with DEV_DIR, also writes the five development-mode files there.
+# the builder from them and the objects of the OBJECT libraries given
+# (compiled once with ORVANE_MODULE_FLAGS for every module that links them),
+# stamps the image behind the runtime into OUTPUT (in the build folder) and,
+# with DEV_DIR, also writes the five development-mode files there.
 
 set(ORVANE_HOST_TOOLS_DIR "${CMAKE_BINARY_DIR}/host" CACHE PATH "Build folder of tools/ (host compiler)")
 set(ORVANE_MODBUILD "${ORVANE_HOST_TOOLS_DIR}/orvane-modbuild")
@@ -22,7 +25,7 @@ set(ORVANE_MODULE_FLAGS -O2 -ffreestanding -fno-exceptions -fno-rtti -fno-asynch
     -fno-omit-frame-pointer -fno-jump-tables -fno-tree-switch-conversion)
 
 function(orvane_module name)
-  cmake_parse_arguments(M "" "RUNTIME;OUTPUT;DEV_DIR" "SOURCES" ${ARGN})
+  cmake_parse_arguments(M "" "RUNTIME;OUTPUT;DEV_DIR" "SOURCES;OBJECTS" ${ARGN})
   if(NOT M_RUNTIME OR NOT M_OUTPUT OR NOT M_SOURCES)
     message(FATAL_ERROR "orvane_module(${name}): RUNTIME, OUTPUT and SOURCES are required")
   endif()
@@ -36,6 +39,11 @@ function(orvane_module name)
   target_include_directories(${name}_objects PRIVATE ${ORVANE_SDK_INCLUDE})
   target_compile_options(${name}_objects PRIVATE ${ORVANE_MODULE_FLAGS})
 
+  set(objects "$<TARGET_OBJECTS:${name}_objects>")
+  foreach(library IN LISTS M_OBJECTS)
+    list(APPEND objects "$<TARGET_OBJECTS:${library}>")
+  endforeach()
+
   set(image "${CMAKE_BINARY_DIR}/${name}.image")
   set(map "${CMAKE_BINARY_DIR}/${name}.map")
   set(dev "")
@@ -47,8 +55,8 @@ function(orvane_module name)
   add_custom_command(OUTPUT "${image}" "${map}"
     ${mkdev}
     COMMAND "${ORVANE_MODBUILD}" --exports "${ORVANE_EXPORTS_INC}" --image "${image}" --map "${map}" ${dev}
-            "$<TARGET_OBJECTS:${name}_objects>"
-    DEPENDS ${name}_objects "$<TARGET_OBJECTS:${name}_objects>" "${ORVANE_EXPORTS_INC}" "${ORVANE_MODBUILD}"
+            ${objects}
+    DEPENDS ${name}_objects ${M_OBJECTS} ${objects} "${ORVANE_EXPORTS_INC}" "${ORVANE_MODBUILD}"
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Building module image ${name}.image")
 

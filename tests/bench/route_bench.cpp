@@ -5,12 +5,13 @@
 // drag's redraw (the group drawn again at an offset), and beside the fast
 // path what it cannot do without, timed alone in the same run.
 //   RouteBench.exe WORK-FOLDER\ [--no-reference-above N]
-#include "routeviewer/CommandArguments.h"
-#include "routeviewer/MapMarks.h"
-#include "routeviewer/MapShapes.h"
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/RouteEncoding.h"
+#include "routemap/CommandArguments.h"
+#include "route/MapMarks.h"
+#include "route/MapShapes.h"
+#include "route/MapView.h"
+#include "route/RouteReading.h"
+#include "route/RouteWalk.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteGenerator.h"
 #include "tests/route/RouteReference.h"

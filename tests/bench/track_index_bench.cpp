@@ -4,9 +4,9 @@
 // nearest-point question through the grid against looking at every segment,
 // measured in the same run.
 //   TrackIndexBench.exe
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteWalk.h"
-#include "routeviewer/TrackIndex.h"
+#include "route/MapView.h"
+#include "route/RouteWalk.h"
+#include "route/TrackIndex.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteGenerator.h"
 

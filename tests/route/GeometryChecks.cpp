@@ -1,9 +1,10 @@
 // CurveRail: the computed centre, end point, end heading and shape values
 // for a table of start values, and the copy.
-#include "routeviewer/CurveRail.h"
-#include "routeviewer/MapShapes.h"
+#include "route/CurveRail.h"
+#include "route/MapShapes.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
+#include "route/RouteNumbers.h"
 
 namespace {
 

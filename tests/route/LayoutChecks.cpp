@@ -1,8 +1,9 @@
 // The layouts route files are written in: which one a file is taken for,
 // and the normalised text each gives, as a table of files and tricky lines.
-#include "routeviewer/RouteEncoding.h"
-#include "routeviewer/RouteLayouts.h"
-#include "routeviewer/RouteSurvey.h"
+#include "route/LinesLayout.h"
+#include "route/RouteEncoding.h"
+#include "route/RouteLayouts.h"
+#include "route/RouteSurvey.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 

@@ -3,9 +3,10 @@
 // dragged), against the same members drawn one at a time, each whole: the
 // same pixels, on the sample routes and on generated ones, at the viewer's
 // settings and others, and at drag offsets.
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/LinesLayout.h"
+#include "route/MapView.h"
+#include "route/RouteReading.h"
+#include "route/RouteWalk.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 #include "tests/route/RouteGenerator.h"

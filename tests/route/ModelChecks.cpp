@@ -1,8 +1,9 @@
 // The route model: what each statement holds once read (its line, distance,
 // kinds and arguments, where it came from), whatever the layout.
+#include "route/LinesLayout.h"
 #include "orvane/literal.h"
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteSurvey.h"
+#include "route/RouteReading.h"
+#include "route/RouteSurvey.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 

@@ -1,10 +1,12 @@
 // Finding one's way along a route: the station jumps and the station list,
 // the box of the drawn track (arcs with their extremes) and the fit of the
 // whole track to a canvas.
-#include "routeviewer/CurveRail.h"
-#include "routeviewer/RouteNavigation.h"
+#include "route/CurveRail.h"
+#include "route/Stations.h"
+#include "route/TrackFit.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
+#include "route/RouteNumbers.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // File lines and the normalised lines they give, by the fast normaliser and
 // by the reference, which must agree with the table and with each other.
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteText.h"
+#include "route/LinesLayout.h"
+#include "route/RouteReading.h"
+#include "route/RouteText.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 #include "tests/route/RouteReference.h"

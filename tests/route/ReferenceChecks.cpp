@@ -1,9 +1,10 @@
 // The fast analysis and walk give exactly what the reference gives: the
 // same normalised text, and the same shapes with the same properties, on the
 // sample routes and on generated ones, at several settings.
-#include "routeviewer/MapShapes.h"
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/LinesLayout.h"
+#include "route/MapShapes.h"
+#include "route/RouteReading.h"
+#include "route/RouteWalk.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 #include "tests/route/RouteGenerator.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "orvane/literal.h"
-#include "routeviewer/RouteModel.h"
+#include "route/RouteModel.h"
 
 // A literal made where it is used: the tables are built in code, since data
 // in the module cannot hold addresses.

@@ -1,8 +1,8 @@
 // The route checks module: runs every group of checks on the real runtime
 // and ends with the number of failures as its exit code.
 //   RouteChecks.exe SAMPLES-FOLDER\   (the folder of the sample routes)
-#include "routeviewer/CommandArguments.h"
-#include "routeviewer/MapView.h"
+#include "routemap/CommandArguments.h"
+#include "route/MapView.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 

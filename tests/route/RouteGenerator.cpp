@@ -1,6 +1,7 @@
+#include "route/LinesLayout.h"
 #include "tests/route/RouteGenerator.h"
 
-#include "routeviewer/RouteAnalysis.h"
+#include "route/RouteReading.h"
 
 #include "tests/route/RouteCheck.h"
 

@@ -4,7 +4,7 @@
 // from a fixed seed.
 #pragma once
 
-#include "routeviewer/RouteText.h"
+#include "route/RouteText.h"
 
 namespace generator {
 

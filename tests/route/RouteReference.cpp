@@ -1,10 +1,12 @@
+#include "route/RouteEncoding.h"
 #include "tests/route/RouteReference.h"
 
-#include "routeviewer/CurveRail.h"
-#include "routeviewer/MapMarks.h"
-#include "routeviewer/MapShapes.h"
-#include "routeviewer/RouteText.h"
+#include "route/CurveRail.h"
+#include "route/MapMarks.h"
+#include "route/MapShapes.h"
+#include "route/RouteText.h"
 #include "tests/route/RouteCheck.h"
+#include "route/RouteNumbers.h"
 
 namespace reference {
 

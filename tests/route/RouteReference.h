@@ -5,8 +5,8 @@
 // in: the skip phase ends when the text runs out, and numbers are read sane.
 #pragma once
 
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/RouteReading.h"
+#include "route/RouteWalk.h"
 
 namespace reference {
 

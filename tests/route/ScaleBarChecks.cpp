@@ -1,6 +1,6 @@
 // The scale bar's length in metres and pixels for slider values.
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/MapView.h"
+#include "route/RouteWalk.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 

@@ -1,6 +1,6 @@
 #include "tests/route/ShapeCompare.h"
 
-#include "routeviewer/MapShapes.h"
+#include "route/MapShapes.h"
 #include "tests/route/ShapeView.h"
 
 namespace check {

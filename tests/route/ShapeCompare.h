@@ -4,7 +4,7 @@
 // a property.
 #pragma once
 
-#include "routeviewer/RouteText.h"
+#include "route/RouteText.h"
 
 namespace check {
 

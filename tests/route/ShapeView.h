@@ -2,7 +2,7 @@
 #pragma once
 
 #include "orvane/shapes.h"
-#include "routeviewer/RouteText.h"
+#include "route/RouteText.h"
 
 namespace check {
 

@@ -2,11 +2,12 @@
 // route (straights, arcs both ways, ends, a point where two segments meet,
 // gradients with and without the Pitch marks), and the grid against looking
 // at every segment on generated routes.
-#include "routeviewer/RouteWalk.h"
-#include "routeviewer/TrackIndex.h"
+#include "route/RouteWalk.h"
+#include "route/TrackIndex.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 #include "tests/route/RouteGenerator.h"
+#include "route/RouteNumbers.h"
 
 namespace {
 

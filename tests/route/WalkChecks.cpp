@@ -1,13 +1,14 @@
 // The walk of a small route: every segment and mark with its position,
 // colour and text; the skip phase; the end of the walk when the text runs
 // out; numbers beyond what the walk can hold.
-#include "routeviewer/CurveRail.h"
-#include "routeviewer/MapMarks.h"
-#include "routeviewer/MapShapes.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/CurveRail.h"
+#include "route/MapMarks.h"
+#include "route/MapShapes.h"
+#include "route/RouteWalk.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteChecks.h"
 #include "tests/route/ShapeView.h"
+#include "route/RouteNumbers.h"
 
 namespace {
 

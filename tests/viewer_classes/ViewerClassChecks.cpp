@@ -5,9 +5,9 @@
 // which states them as the viewer's classes are published. Run as a module
 // on the real runtime; the exit code is the number of failed checks.
 #include "routeviewer/AboutWindow.h"
-#include "routeviewer/CurveRail.h"
+#include "route/CurveRail.h"
 #include "routeviewer/MapCanvas.h"
-#include "routeviewer/MapMarks.h"
+#include "route/MapMarks.h"
 #include "routeviewer/ViewerControls.h"
 #include "routeviewer/ViewerMenus.h"
 #include "routeviewer/Window1.h"

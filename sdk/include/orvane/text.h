@@ -135,6 +135,81 @@ private:
     uint32_t encoding_ = kEncodingASCII;
 };
 
+// ---- Shapes of bytes, each answered here once ----------------------------------------
+
+// Blanks between the words of route and command texts: space and tab.
+inline bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetterOrDigit(uint8_t c) { return IsDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'); }
+
+// The view without blanks (space, tab) at either end.
+inline TextView WithoutBlanks(const TextView& v) {
+    int32_t a = 0, z = v.Length();
+    while (a < z && IsBlank(v[a])) ++a;
+    while (z > a && IsBlank(v[z - 1])) --z;
+    return v.Sub(a, z - a);
+}
+
+// Comparisons with ASCII letters folded.
+inline bool StartsCaseless(const TextView& v, const TextView& prefix) {
+    return v.Length() >= prefix.Length() && v.Before(prefix.Length()).FindCaseless(prefix) == 0;
+}
+inline bool EndsCaseless(const TextView& v, const TextView& suffix) {
+    return v.Length() >= suffix.Length() && StartsCaseless(v.From(v.Length() - suffix.Length()), suffix);
+}
+inline bool SameCaseless(const TextView& a, const TextView& b) { return a.Length() == b.Length() && StartsCaseless(a, b); }
+
+// The position of the ")" that closes the "(" at open; -1 for none.
+inline int32_t ClosingParenthesis(const TextView& v, int32_t open) {
+    int32_t depth = 0;
+    for (int32_t i = open; i < v.Length(); ++i) {
+        if (v[i] == '(') ++depth;
+        if (v[i] == ')' && --depth == 0) return i;
+    }
+    return -1;
+}
+
+// The length of the decimal at the start of v: an optional sign, digits with
+// an optional point, at least one digit ("8400", "8400.", "-2.5", ".5"); 0
+// when there is none.
+inline int32_t DecimalLength(const TextView& v) {
+    int32_t i = 0, digits = 0;
+    if (i < v.Length() && (v[i] == '-' || v[i] == '+')) ++i;
+    while (i < v.Length() && IsDigit(v[i])) ++i, ++digits;
+    if (i < v.Length() && v[i] == '.')
+        for (++i; i < v.Length() && IsDigit(v[i]); ++i) ++digits;
+    return digits > 0 ? i : 0;
+}
+// Whether v is a decimal and nothing else.
+inline bool IsDecimal(const TextView& v) { return v.Length() > 0 && DecimalLength(v) == v.Length(); }
+// Whether v is a number as written: a decimal with an optional exponent
+// ("1e5", "-2.5E-3"), nothing else.
+inline bool IsNumberText(const TextView& v) {
+    int32_t i = DecimalLength(v);
+    if (i == 0) return false;
+    if (i < v.Length() && (v[i] == 'e' || v[i] == 'E')) {
+        if (++i < v.Length() && (v[i] == '+' || v[i] == '-')) ++i;
+        const int32_t digits = i;
+        while (i < v.Length() && IsDigit(v[i])) ++i;
+        if (i == digits) return false;
+    }
+    return i == v.Length();
+}
+// The same between blanks.
+inline bool IsWrittenNumber(const TextView& v) { return IsNumberText(WithoutBlanks(v)); }
+
+// The encodings module code converts to and from (getTextEncoding's base,
+// variant, format).
+constexpr int32_t kUnicodeBase = 0x0100, kUtf8Format = 2, kShiftJisBase = 0x0A01;
+// The UTF-8 encoding, one reference.
+inline Object Utf8Encoding() { return Object::Adopt(getTextEncoding(kUnicodeBase, 0, kUtf8Format)); }
+// The text in UTF-8 (borrowed when it is ASCII or UTF-8 already).
+inline Text AsUtf8(StringValue* text) {
+    if (!text || IsByteEncoding(text->encoding)) return Text::Borrow(text);
+    Object utf8 = Utf8Encoding();
+    return Text::Adopt(StringConvertEncoding(text, utf8.Get()));
+}
+
 // runTrim of the text. Blanks (" ") come off here; when what is left begins
 // or ends with a control character (which the runtime may count as blank) or
 // the text is not ASCII or UTF-8, the runtime trims it.

@@ -2,14 +2,15 @@
 // route code the map tool runs (analysis with the survey, walk, render, the
 // map's overlays, the profile and the report), then compared with the
 // reference analysis and walk when the file is small enough for them.
-#include "routeviewer/GradientProfile.h"
-#include "routeviewer/MapView.h"
-#include "routeviewer/RouteAnalysis.h"
-#include "routeviewer/RouteEncoding.h"
-#include "routeviewer/RouteLayouts.h"
-#include "routeviewer/RouteMapOptions.h"
-#include "routeviewer/RouteSurvey.h"
-#include "routeviewer/RouteWalk.h"
+#include "route/LinesLayout.h"
+#include "route/GradientProfile.h"
+#include "route/MapView.h"
+#include "route/RouteReading.h"
+#include "route/RouteEncoding.h"
+#include "route/RouteLayouts.h"
+#include "routemap/RouteMapOptions.h"
+#include "route/RouteSurvey.h"
+#include "route/RouteWalk.h"
 #include "tests/fuzz/RouteFuzzCall.h"
 #include "tests/route/RouteCheck.h"
 #include "tests/route/RouteGenerator.h"

@@ -1,0 +1,33 @@
+// Statements of the simulator's layouts, gathered in file order with the
+// positions they are placed at, then handed to the model ordered by
+// position; equal positions keep their order, as the simulator keeps them.
+#pragma once
+
+#include "route/RouteModel.h"
+
+namespace route {
+
+// A statement placed at its position; statement indexes the texts.
+struct Placed {
+    double position;
+    int32_t statement;
+    int32_t line;
+    int32_t file;  // 0: the route file, k: the k-th included file
+};
+
+class PlacedStatements {
+public:
+    void Add(double position, const Text& statement, int32_t line, int32_t file);
+    // The statements into the model, ordered by position; included file k
+    // is files[k - 1].
+    void Finish(const orvane::TextList& files, RouteModel* model);
+
+private:
+    // A merge sort: stable, and linear for the usual file that is in order.
+    void SortByPosition();
+
+    orvane::TextList texts_;
+    orvane::Array<Placed> placed_;
+};
+
+}  // namespace route

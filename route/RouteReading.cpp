@@ -1,0 +1,62 @@
+#include "route/RouteReading.h"
+
+#include "route/LinesLayout.h"
+#include "route/RouteEncoding.h"
+#include "route/RouteLayouts.h"
+
+namespace route {
+
+namespace {
+
+// Files named by $Include, beside the route file.
+struct BesideTheRoute {
+    Text folder;  // the route's folder with its trailing backslash
+
+    static bool Read(void* context, StringValue* name, orvane::TextList* lines) {
+        const BesideTheRoute* self = static_cast<const BesideTheRoute*>(context);
+        const Text path = Join(self->folder.Get(), name);
+        Object file = Object::Adopt(RuntimeGetFolderItem(path.Get()));
+        return file && ReadRouteLines(file.Get(), lines);
+    }
+};
+
+Text FolderOf(ObjectHeader* file) {
+    const Text path = Text::Adopt(fileAbsolutePathGetter(file, 0));
+    const TextView p(path);
+    int32_t slash = -1;
+    for (int32_t i = 0; i < p.Length(); ++i)
+        if (p[i] == '\\' || p[i] == '/') slash = i;
+    return p.Before(slash + 1).ToText();
+}
+
+}  // namespace
+
+AnalysisOutcome ReadRoute(ObjectHeader* file, RouteModel* model, RouteLayout layout) {
+    if (!file) return AnalysisOutcome::kNoFile;
+    orvane::TextList lines;
+    if (!ReadRouteLines(file, &lines)) return AnalysisOutcome::kNotOpened;
+    if (layout == RouteLayout::kAuto) {
+        const Text name = Text::Adopt(fileAbsolutePathGetter(file, 0));
+        layout = DetectLayout(name.Get(), lines);
+    }
+    if (layout == RouteLayout::kCsv) {
+        BesideTheRoute beside{FolderOf(file)};
+        IncludeReader includes;
+        includes.read = &BesideTheRoute::Read;
+        includes.context = &beside;
+        ReadCsvLayout(lines, includes, model);
+    } else if (layout == RouteLayout::kRw) {
+        ReadRwLayout(lines, model);
+    } else {
+        RouteNormaliser normaliser;
+        normaliser.Expect(lines);
+        for (int32_t i = 0; i < lines.Count(); ++i) {
+            normaliser.AddLine(lines[i]);
+            RuntimeBackgroundTask();
+        }
+        normaliser.Finish(model);
+    }
+    return AnalysisOutcome::kDone;
+}
+
+}  // namespace route
