@@ -36,7 +36,7 @@ ClassRecord* CurveRailClass() {
         {ORVANE_TEXT("StartDirection%d%"), offsetof(CurveRailObject, startDirection)},
         {ORVANE_TEXT("EndDirection%d%"), offsetof(CurveRailObject, endDirection)},
     };
-    return orvane::DeclareClass(gCurveRail, {ORVANE_TEXT("CurveRail"), ArcShapeClass(), kCurveRailSize, 4, 0, 8},
+    return orvane::DeclareClass(gCurveRail, {ORVANE_TEXT("CurveRail"), ArcShapeClass(), kCurveRailSize},
                                 methods, {}, properties);
 }
 

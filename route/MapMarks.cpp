@@ -61,7 +61,7 @@ ClassRecord* SuperFigureShapeClass() {
     if (gSuperFigureShape) return gSuperFigureShape;
     const orvane::MethodRow methods[] = {
         {0, orvane::Routine(&SuperFigureShapeConstructor), ORVANE_TEXT("SuperFigureShape%%")}};
-    return orvane::DeclareClass(gSuperFigureShape, {ORVANE_TEXT("SuperFigureShape"), FigureShapeClass(), 0, 1, 0, 0},
+    return orvane::DeclareClass(gSuperFigureShape, {ORVANE_TEXT("SuperFigureShape"), FigureShapeClass(), 0},
                                 methods);
 }
 

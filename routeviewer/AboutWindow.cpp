@@ -48,7 +48,18 @@ ORVANE_MASS_DATA(kCreditLayout, COMMON(59, 53, 194, 32), String(kStaticTextFont,
 
 ORVANE_LITERAL(kApplicationName, "OrvaneRouteViewer");
 
-enum AboutSlot : int32_t { kCanvas1PaintSlot = 6, kAboutMethodCount = 9 };
+// The window's own methods in slot order.
+enum AboutSlot : int32_t {
+    kMouseDownSlot,
+    kMouseUpSlot,
+    kOpenSlot,
+    kLayoutSlot,
+    kCreateControlsSlot,
+    kCanvas1GetterSlot,
+    kCanvas1PaintSlot,
+    kStaticText1GetterSlot,
+    kStaticText2GetterSlot,
+};
 enum AboutControl : int32_t { kIcon, kName, kCredit, kAboutControls };
 
 ClassRecord* gAboutWindow;
@@ -145,16 +156,18 @@ extern "C" void __cdecl AboutCanvas1Paint(ObjectHeader*, ObjectHeader*, ObjectHe
 ClassRecord* AboutWindowClass() {
     if (gAboutWindow) return gAboutWindow;
     const orvane::MethodRow methods[] = {
-        {0, orvane::Routine(&AboutMouseDown), ORVANE_TEXT("#MouseDown%b%o<AboutWindow>ii")},
-        {1, orvane::Routine(&AboutMouseUp), ORVANE_TEXT("#MouseUp%%o<AboutWindow>ii")},
-        {2, orvane::Routine(&AboutOpen), ORVANE_TEXT("#Open%%o<AboutWindow>")},
-        {3, orvane::Routine(&AboutLayout), ORVANE_TEXT("#Layout%%o<AboutWindow>")},
-        {4, orvane::Routine(&AboutCreateControls), ORVANE_TEXT("#CreateControls%%o<AboutWindow>")},
-        {5, orvane::Routine(&ControlGetter<kIcon>), ORVANE_TEXT("Canvas1%o<Canvas1>%o<AboutWindow>")},
+        {kMouseDownSlot, orvane::Routine(&AboutMouseDown), ORVANE_TEXT("#MouseDown%b%o<AboutWindow>ii")},
+        {kMouseUpSlot, orvane::Routine(&AboutMouseUp), ORVANE_TEXT("#MouseUp%%o<AboutWindow>ii")},
+        {kOpenSlot, orvane::Routine(&AboutOpen), ORVANE_TEXT("#Open%%o<AboutWindow>")},
+        {kLayoutSlot, orvane::Routine(&AboutLayout), ORVANE_TEXT("#Layout%%o<AboutWindow>")},
+        {kCreateControlsSlot, orvane::Routine(&AboutCreateControls), ORVANE_TEXT("#CreateControls%%o<AboutWindow>")},
+        {kCanvas1GetterSlot, orvane::Routine(&ControlGetter<kIcon>), ORVANE_TEXT("Canvas1%o<Canvas1>%o<AboutWindow>")},
         {kCanvas1PaintSlot, orvane::Routine(&AboutCanvas1Paint),
          ORVANE_TEXT("Canvas1_Paint%%o<AboutWindow>o<Canvas1>o<Graphics>")},
-        {7, orvane::Routine(&ControlGetter<kName>), ORVANE_TEXT("StaticText1%o<StaticText1>%o<AboutWindow>")},
-        {8, orvane::Routine(&ControlGetter<kCredit>), ORVANE_TEXT("StaticText2%o<StaticText2>%o<AboutWindow>")},
+        {kStaticText1GetterSlot, orvane::Routine(&ControlGetter<kName>),
+         ORVANE_TEXT("StaticText1%o<StaticText1>%o<AboutWindow>")},
+        {kStaticText2GetterSlot, orvane::Routine(&ControlGetter<kCredit>),
+         ORVANE_TEXT("StaticText2%o<StaticText2>%o<AboutWindow>")},
     };
     const orvane::EventRow events[] = {
         {kWindowMouseDown, orvane::Routine(&AboutMouseDown), ORVANE_TEXT("MouseDown")},
@@ -164,8 +177,7 @@ ClassRecord* AboutWindowClass() {
         {kWindowCreateControls, orvane::Routine(&AboutCreateControls), ORVANE_TEXT("CreateControls")},
     };
     return orvane::DeclareClass(gAboutWindow,
-                                {ORVANE_TEXT("AboutWindow"), RuntimeLookupClass(ORVANE_TEXT("Window")), kWindowSize,
-                                 kAboutMethodCount, 0, 0},
+                                {ORVANE_TEXT("AboutWindow"), RuntimeLookupClass(ORVANE_TEXT("Window")), kWindowSize},
                                 methods, events);
 }
 

@@ -22,7 +22,7 @@ int32_t& ControlIndexField(ObjectHeader* control) {
 ClassRecord* DeclareControlClass(ClassRecord*& global, const ControlClassShape& shape,
                                  orvane::Rows<orvane::EventRow> events) {
     const orvane::MethodRow methods[] = {{0, shape.constructor, ORVANE_TEXT("Constructor%%o<Control>i")}};
-    ClassRecord* c = orvane::DeclareClass(global, {shape.name, shape.base, 0, 1, 1, 0}, methods, events);
+    ClassRecord* c = orvane::DeclareClass(global, {shape.name, shape.base, 0, 1}, methods, events);
     if (!c) return nullptr;
     MethodEntry* paneChild =
         orvane::SetInterface(c, shape.base->interfaceCount, ORVANE_TEXT("_PaneChild"), kPaneChildEntries);

@@ -28,8 +28,7 @@ ClassRecord* SuperCanvasClass() {
         {ORVANE_TEXT("ScrollY%i%"), kCanvasSize + offsetof(SuperCanvasFields, scrollY)},
     };
     return orvane::DeclareClass(gSuperCanvas,
-                                {ORVANE_TEXT("SuperCanvas"), RuntimeLookupClass(ORVANE_TEXT("Canvas")), kSuperCanvasSize,
-                                 0, 0, 5},
+                                {ORVANE_TEXT("SuperCanvas"), RuntimeLookupClass(ORVANE_TEXT("Canvas")), kSuperCanvasSize},
                                 {}, {}, properties);
 }
 
@@ -39,7 +38,7 @@ ClassRecord* BufferCanvasClass() {
     const orvane::PropertyRow properties[] = {
         {ORVANE_TEXT("PictureBuffer%o<Picture>%"), offsetof(BufferCanvasObject, pictureBuffer)}};
     return orvane::DeclareClass(gBufferCanvas,
-                                {ORVANE_TEXT("BufferCanvas"), SuperCanvasClass(), kBufferCanvasSize, 1, 0, 1,
+                                {ORVANE_TEXT("BufferCanvas"), SuperCanvasClass(), kBufferCanvasSize, 0,
                                  &BufferCanvasFinalize},
                                 methods, {}, properties);
 }

@@ -133,8 +133,8 @@ ClassRecord* WindowClass(int32_t k) {
         {kWindowClose, orvane::Routine(&SecondaryClose), ORVANE_TEXT("Close")},
     };
     return orvane::DeclareClass(gWindowClasses[k],
-                                {KindOf(k).className, RuntimeLookupClass(ORVANE_TEXT("Window")), kSecondaryWindowSize,
-                                 0, 0, 0, &SecondaryFinalize},
+                                {KindOf(k).className, RuntimeLookupClass(ORVANE_TEXT("Window")), kSecondaryWindowSize, 0,
+                                 &SecondaryFinalize},
                                 {}, events);
 }
 

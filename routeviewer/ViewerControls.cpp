@@ -79,10 +79,8 @@ struct ControlRow {
 ControlRow RowOf(ControlId id) {
     const ControlRow rows[] = {
 #define WINDOW1_CONTROL(name, base) {ORVANE_TEXT(#name), ORVANE_TEXT(#base), ORVANE_STR(k##name##Layout)},
-#define WINDOW1_FORWARD(control, event, eventName, method, shape)
 #include "routeviewer/Window1Controls.inc"
 #undef WINDOW1_CONTROL
-#undef WINDOW1_FORWARD
     };
     return rows[int32_t(id)];
 }
@@ -163,17 +161,17 @@ ClassRecord* BuildClass(ControlId id) {
     const ControlRow row = RowOf(id);
     ClassRecord* base = BaseNamed(row.base);
     const ForwardRow forwards[] = {
-#define WINDOW1_CONTROL(name, base)
-#define WINDOW1_FORWARD(control, event, eventName, method, shape) \
-    {ControlId::k##control, {event, orvane::Routine(&Forward##shape<k##method##Slot>), ORVANE_TEXT(eventName)}},
+#define WINDOW1_FORWARD(control, Event, index, shape) \
+    {ControlId::k##control, {index, orvane::Routine(&Forward##shape<k##control##_##Event##Slot>), ORVANE_TEXT(#Event)}},
 #include "routeviewer/Window1Controls.inc"
-#undef WINDOW1_CONTROL
 #undef WINDOW1_FORWARD
     };
-    orvane::EventRow events[4];
+    // Room for every forward of the table: none can be left out.
+    constexpr int32_t kForwards = int32_t(sizeof forwards / sizeof forwards[0]);
+    orvane::EventRow events[kForwards];
     int32_t n = 0;
     for (const ForwardRow& f : forwards)
-        if (f.control == id && n < 4) events[n++] = f.event;
+        if (f.control == id) events[n++] = f.event;
     orvane::Rows<orvane::EventRow> handled;
     handled.first = events;
     handled.count = n;

@@ -15,10 +15,8 @@ using orvane::Text;
 // In creation order.
 enum class ControlId : int32_t {
 #define WINDOW1_CONTROL(name, base) k##name,
-#define WINDOW1_FORWARD(control, event, eventName, method, shape)
 #include "routeviewer/Window1Controls.inc"
 #undef WINDOW1_CONTROL
-#undef WINDOW1_FORWARD
     kCount,
 };
 

@@ -35,7 +35,7 @@ ClassRecord* AppClass() {
     if (gApp) return gApp;
     const orvane::EventRow events[] = {
         {kAppOpenDocument, orvane::Routine(&AppOpenDocument), ORVANE_TEXT("OpenDocument")}};
-    return orvane::DeclareClass(gApp, {ORVANE_TEXT("App"), RuntimeLookupClass(ORVANE_TEXT("Application")), 0, 0, 0, 0},
+    return orvane::DeclareClass(gApp, {ORVANE_TEXT("App"), RuntimeLookupClass(ORVANE_TEXT("Application")), 0},
                                 {}, events);
 }
 

@@ -25,11 +25,6 @@ ORVANE_LITERAL(kMoreStations, "…");
 constexpr int32_t kMenuStations = 200;
 
 ClassRecord* gMenuBar1;
-// The four handlers the window answers, the layout choices, saving the
-// picture, following the file, the profile and problems windows, then the
-// View menu's fit and station list.
-constexpr int32_t kHandlers = 14;
-ClassRecord* gHandlers[kHandlers];
 
 // ---- The menu bar -------------------------------------------------------------------------
 
@@ -233,48 +228,41 @@ bool __cdecl StationAction(ObjectHeader* self, int32_t index) {
     return true;
 }
 
-// The item a handler serves (or, when name is given, the items of that
-// name), its class's name and its Action.
+// A handler: the name of the items it answers, its class's name and its
+// Action.
 struct HandlerRow {
-    MenuItemId item;
+    StringValue* itemName;
     StringValue* name;
     void* action;
-    StringValue* itemName;
 };
+
+#define WINDOW_ACTION(method) HandlerAction<k##method##Slot>
+
+constexpr int32_t kHandlers = 0
+#define VIEWER_HANDLER(name, cls, action) +1
+#include "routeviewer/ViewerMenus.inc"
+#undef VIEWER_HANDLER
+    ;
 
 HandlerRow HandlerRowOf(int32_t k) {
     const HandlerRow rows[kHandlers] = {
-        {MenuItemId::kFileOpen, ORVANE_TEXT("Window1_FileOpen"), orvane::Routine(&HandlerAction<kFileOpen_ActionSlot>), nullptr},
-        {MenuItemId::kFileQuit, ORVANE_TEXT("Window1_FileQuit"), orvane::Routine(&HandlerAction<kFileQuit_ActionSlot>), nullptr},
-        {MenuItemId::kFileReload, ORVANE_TEXT("Window1_FileReload"),
-         orvane::Routine(&HandlerAction<kFileReload_ActionSlot>), nullptr},
-        {MenuItemId::kHelpAbout, ORVANE_TEXT("Window1_HelpAbout"),
-         orvane::Routine(&HandlerAction<kHelpAbout_ActionSlot>), nullptr},
-        {MenuItemId::kFileLayoutAuto, ORVANE_TEXT("Window1_FileLayoutAuto"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kAuto>), nullptr},
-        {MenuItemId::kFileLayoutLines, ORVANE_TEXT("Window1_FileLayoutLines"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kLines>), nullptr},
-        {MenuItemId::kFileLayoutCsv, ORVANE_TEXT("Window1_FileLayoutCsv"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kCsv>), nullptr},
-        {MenuItemId::kFileLayoutRw, ORVANE_TEXT("Window1_FileLayoutRw"),
-         orvane::Routine(&LayoutAction<route::RouteLayout::kRw>), nullptr},
-        {MenuItemId::kFileSaveImage, ORVANE_TEXT("Window1_FileSaveImage"), orvane::Routine(&SaveImageAction), nullptr},
-        {MenuItemId::kFileFollow, ORVANE_TEXT("Window1_FileFollow"), orvane::Routine(&FollowAction), nullptr},
-        {MenuItemId::kViewProfile, ORVANE_TEXT("Window1_ViewProfile"), orvane::Routine(&ProfileAction), nullptr},
-        {MenuItemId::kViewProblems, ORVANE_TEXT("Window1_ViewProblems"), orvane::Routine(&ProblemsAction), nullptr},
-        {MenuItemId::kViewFit, ORVANE_TEXT("Window1_ViewFit"), orvane::Routine(&FitAction), nullptr},
-        {MenuItemId::kViewStations, ORVANE_TEXT("Window1_ViewStation"), orvane::Routine(&StationAction),
-         ORVANE_TEXT("ViewStation")},
+#define VIEWER_HANDLER(name, cls, action) {ORVANE_TEXT(#name), ORVANE_TEXT(#cls), orvane::Routine(&action)},
+#include "routeviewer/ViewerMenus.inc"
+#undef VIEWER_HANDLER
     };
     return rows[k];
 }
+
+#undef WINDOW_ACTION
+
+ClassRecord* gHandlers[kHandlers];
 
 }  // namespace
 
 ClassRecord* MenuBar1Class() {
     if (gMenuBar1) return gMenuBar1;
     const orvane::MethodRow methods[] = {{0, orvane::Routine(&MenuBar1Constructor), ORVANE_TEXT("MenuBar1%%o<MenuBar1>")}};
-    return orvane::DeclareClass(gMenuBar1, {ORVANE_TEXT("MenuBar1"), RuntimeLookupClass(ORVANE_TEXT("MenuBar")), 0, 1, 0, 0},
+    return orvane::DeclareClass(gMenuBar1, {ORVANE_TEXT("MenuBar1"), RuntimeLookupClass(ORVANE_TEXT("MenuBar")), 0},
                                 methods);
 }
 
@@ -311,8 +299,7 @@ ClassRecord* MenuHandlerClassOf(int32_t k) {
     const orvane::EventRow events[] = {{kMenuHandlerAction, row.action, ORVANE_TEXT("Action")}};
     const orvane::PropertyRow properties[] = {{ORVANE_TEXT("owner%o<Window1>%"), kOwnerAt}};
     return orvane::DeclareClass(gHandlers[k],
-                                {row.name, RuntimeLookupClass(ORVANE_TEXT("_MenuHandler")), kHandlerSize, 1, 0, 1,
-                                 &HandlerFinalize},
+                                {row.name, RuntimeLookupClass(ORVANE_TEXT("_MenuHandler")), kHandlerSize, 0, &HandlerFinalize},
                                 methods, events, properties);
 }
 
@@ -356,8 +343,7 @@ void AddWindow1MenuHandlers(ObjectHeader* window) {
     for (int32_t k = 0; k < kHandlers; ++k) {
         Object handler = Object::Adopt(RuntimeNewObject(MenuHandlerClassOf(k)));
         HandlerConstructor(handler.Get(), window);
-        const HandlerRow row = HandlerRowOf(k);
-        WindowAddMenuHandler(window, row.itemName ? row.itemName : MenuItemName(row.item), handler.Get());
+        WindowAddMenuHandler(window, HandlerRowOf(k).itemName, handler.Get());
     }
 }
 

@@ -509,19 +509,32 @@ int32_t Window1MethodBase() {
 
 ClassRecord* Window1Class() {
     if (gWindow1) return gWindow1;
+// The signatures of the methods a control's event calls, by the event's shape.
+#define WINDOW1_SIGNATURE_Action(control) "%%o<Window1>o<" #control ">"
+#define WINDOW1_SIGNATURE_Press(control) "%b%o<Window1>o<" #control ">ii"
+#define WINDOW1_SIGNATURE_Point(control) "%%o<Window1>o<" #control ">ii"
+#define WINDOW1_SIGNATURE_Paint(control) "%%o<Window1>o<" #control ">o<Graphics>"
     const orvane::MethodRow methods[] = {
 #define WINDOW1_METHOD(name, signature, routine) {k##name##Slot, orvane::Routine(&routine), ORVANE_TEXT(signature)},
-#define WINDOW1_CONTROL_GETTER(control)                                       \
+#define WINDOW1_CONTROL(control, base)                                                   \
     {k##control##GetterSlot, orvane::Routine(&ControlGetter<ControlId::k##control>), \
      ORVANE_TEXT(#control "%o<" #control ">%o<Window1>")},
-#define WINDOW1_ITEM_GETTER(item, cls)                                         \
+#define WINDOW1_FORWARD(control, Event, index, shape)                         \
+    {k##control##_##Event##Slot, orvane::Routine(&Window1##control##Event), \
+     ORVANE_TEXT(#control "_" #Event WINDOW1_SIGNATURE_##shape(control))},
+#define VIEWER_GETTER(item, cls)                                                     \
     {k##item##GetterSlot, orvane::Routine(&MenuItemGetter<MenuItemId::k##item>), \
      ORVANE_TEXT(#item "%o<" #cls ">%o<Window1>")},
 #include "routeviewer/Window1Methods.inc"
 #undef WINDOW1_METHOD
-#undef WINDOW1_CONTROL_GETTER
-#undef WINDOW1_ITEM_GETTER
+#undef WINDOW1_CONTROL
+#undef WINDOW1_FORWARD
+#undef VIEWER_GETTER
     };
+#undef WINDOW1_SIGNATURE_Action
+#undef WINDOW1_SIGNATURE_Press
+#undef WINDOW1_SIGNATURE_Point
+#undef WINDOW1_SIGNATURE_Paint
     const orvane::EventRow events[] = {
         {kWindowOpen, orvane::Routine(&Window1Open), ORVANE_TEXT("Open")},
         {kWindowClose, orvane::Routine(&Window1Close), ORVANE_TEXT("Close")},
@@ -538,8 +551,8 @@ ClassRecord* Window1Class() {
         {ORVANE_TEXT("CurrentRouteData%s%"), offsetof(Window1Object, currentRouteData)},
     };
     return orvane::DeclareClass(gWindow1,
-                                {ORVANE_TEXT("Window1"), RuntimeLookupClass(ORVANE_TEXT("Window")), kWindow1Size,
-                                 kWindow1MethodCount, 0, 5, &Window1Finalize},
+                                {ORVANE_TEXT("Window1"), RuntimeLookupClass(ORVANE_TEXT("Window")), kWindow1Size, 0,
+                                 &Window1Finalize},
                                 methods, events, properties);
 }
 

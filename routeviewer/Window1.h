@@ -35,12 +35,14 @@ ClassRecord* Window1Class();
 // Window1's own method slots, behind Window's (Window1Methods.inc).
 enum Window1Slot : int32_t {
 #define WINDOW1_METHOD(name, signature, routine) k##name##Slot,
-#define WINDOW1_CONTROL_GETTER(control) k##control##GetterSlot,
-#define WINDOW1_ITEM_GETTER(item, cls) k##item##GetterSlot,
+#define WINDOW1_CONTROL(control, base) k##control##GetterSlot,
+#define WINDOW1_FORWARD(control, Event, index, shape) k##control##_##Event##Slot,
+#define VIEWER_GETTER(item, cls) k##item##GetterSlot,
 #include "routeviewer/Window1Methods.inc"
 #undef WINDOW1_METHOD
-#undef WINDOW1_CONTROL_GETTER
-#undef WINDOW1_ITEM_GETTER
+#undef WINDOW1_CONTROL
+#undef WINDOW1_FORWARD
+#undef VIEWER_GETTER
     kWindow1MethodCount,
 };
 static_assert(kWindow1MethodCount == 51, "Window1 has 51 methods of its own");

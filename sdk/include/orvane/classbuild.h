@@ -9,7 +9,7 @@
 //           {1, orvane::Routine(&CurveRailLength), ORVANE_STR(kLengthSignature)},
 //       };
 //       const orvane::PropertyRow properties[] = {{ORVANE_STR(kStartX), 140}};
-//       return orvane::DeclareClass(gCurveRail, {ORVANE_STR(kCurveRailName), ArcShapeClass(), 204, 2, 0, 1},
+//       return orvane::DeclareClass(gCurveRail, {ORVANE_STR(kCurveRailName), ArcShapeClass(), 204},
 //                                   methods, {}, properties);
 //   }
 //
@@ -159,17 +159,24 @@ struct Rows {
     Rows(const Row (&rows)[N]) : first(rows), count(int32_t(N)) {}
 };
 
-// A class's name, base, instance size (0: the base's), how many methods,
-// interfaces and properties it adds to the base's, and its finalizer.
+// A class's name, base, instance size (0: the base's), how many interfaces
+// it adds to the base's (set afterwards with SetInterface), and its
+// finalizer. The methods and properties it adds are counted from its rows.
 struct ClassShape {
     StringValue* name;
     ClassRecord* base;
     int32_t instanceSize;
-    int32_t methods;
-    int32_t interfaces;
-    int32_t properties;
+    int32_t interfaces = 0;
     ObjectProc finalizer = nullptr;
 };
+
+// The methods the rows add: one past the highest slot.
+inline int32_t MethodsOf(Rows<MethodRow> methods) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < methods.count; ++i)
+        if (methods.first[i].slot + 1 > n) n = methods.first[i].slot + 1;
+    return n;
+}
 
 // The class record from its rows; nil when the base is missing.
 inline ClassRecord* DeclareClass(ClassRecord*& global, const ClassShape& shape, Rows<MethodRow> methods,
@@ -177,8 +184,8 @@ inline ClassRecord* DeclareClass(ClassRecord*& global, const ClassShape& shape, 
     ClassRecord* b = shape.base;
     if (!b) return nullptr;
     ClassRecord* c = NewClass(global, b,
-                              {b->methodCount + shape.methods, b->interfaceCount + shape.interfaces, b->eventCount,
-                               b->staticMethodCount, b->propertyCount + shape.properties},
+                              {b->methodCount + MethodsOf(methods), b->interfaceCount + shape.interfaces,
+                               b->eventCount, b->staticMethodCount, b->propertyCount + properties.count},
                               shape.name, shape.instanceSize ? shape.instanceSize : b->instanceSize, nullptr,
                               shape.finalizer);
     for (int32_t i = 0; i < methods.count; ++i)
