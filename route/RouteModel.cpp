@@ -132,12 +132,20 @@ void RouteModelBuilder::Add(const TextView& distanceText, const TextView& statem
     text_.Add(statement);
     s.line.length = text_.Length() - s.line.at;
     text_.Add(TextView(EndOfLineText()));
-    s.read = orvane::ReadNumber(distanceText);
+    // Statements of one distance share it: it is read once.
+    if (!SameAsLastDistance(distanceText)) {
+        lastRead_ = orvane::ReadNumber(distanceText);
+        lastHoldsKeyword_ = HoldsKeyword(distanceText);
+        const bool kept = distanceText.Length() <= kKeptDistance;
+        lastDistanceLength_ = kept ? distanceText.Length() : -1;
+        for (int32_t i = 0; kept && i < distanceText.Length(); ++i) lastDistance_[i] = distanceText[i];
+    }
+    s.read = lastRead_;
     s.distance = SaturatedInteger(s.read);
     s.file = uint16_t(file);
     s.number = number;
     s.flags = flags;
-    if (HoldsKeyword(distanceText)) {
+    if (lastHoldsKeyword_) {
         // The keywords are looked for in the whole line, the distance too.
         orvane::TextBuilder whole;
         whole.Add(distanceText);
@@ -149,6 +157,13 @@ void RouteModelBuilder::Add(const TextView& distanceText, const TextView& statem
         Reader(statement, s.line.at + distanceText.Length() + 1, this).Read(&s);
     }
     statements_.Add(s);
+}
+
+bool RouteModelBuilder::SameAsLastDistance(const TextView& distanceText) const {
+    if (distanceText.Length() != lastDistanceLength_) return false;
+    for (int32_t i = 0; i < lastDistanceLength_; ++i)
+        if (distanceText[i] != lastDistance_[i]) return false;
+    return true;
 }
 
 void RouteModelBuilder::AddDistance(const TextView& distanceText, int32_t number) {

@@ -138,7 +138,16 @@ private:
     class Reader;
     friend void ModelOfRouteData(StringValue* routeData, RouteModel* model);
 
+    bool SameAsLastDistance(const TextView& distanceText) const;
+
     Text given_;  // the normalised text whose lines AddLine takes, when given
+    // The distance text Add read last (when short), its number and whether
+    // it holds a keyword.
+    static constexpr int32_t kKeptDistance = 32;
+    uint8_t lastDistance_[kKeptDistance] = {};
+    int32_t lastDistanceLength_ = -1;
+    double lastRead_ = 0;
+    bool lastHoldsKeyword_ = false;
     orvane::TextBuilder text_, beside_;
     orvane::Array<Statement> statements_;
     orvane::Array<Argument> arguments_;

@@ -42,7 +42,8 @@ public:
     // metres (as given to Finish, or less); false when there is none. A point
     // where two segments meet belongs to the later one.
     bool Nearest(double x, double y, double reach, TrackPoint* found) const;
-    // The same by looking at every segment: the reference for the grid.
+    // The same by looking at every segment: what Nearest does for a reach
+    // wider than the grid, and the reference the grid is checked against.
     bool NearestBySearch(double x, double y, double reach, TrackPoint* found) const;
 
     int32_t SegmentCount() const { return segments_.Count(); }

@@ -178,13 +178,7 @@ private:
     bool Grow() {
         const int32_t capacity = capacity_ ? 2 * capacity_ : 16;
         if (capacity > 0x7FFFFFFF / int32_t(sizeof(T)) / 2) return false;
-        T* grown = static_cast<T*>(RuntimeNewMemory(capacity * int32_t(sizeof(T))));
-        if (!grown) return false;
-        for (int32_t i = 0; i < count_; ++i) grown[i] = p_[i];
-        RuntimeDisposeMemory(p_);
-        p_ = grown;
-        capacity_ = capacity;
-        return true;
+        return Reserve(capacity);
     }
 
     T* p_ = nullptr;
