@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "loop/runtimemainloop.h"
 #include "objects/ExceptionClasses.h"
-#include "objects/globalFunctionsDecl.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "objects/application.h"
+#include "objects/globalFunctionsDecl.h"
 #include "orvane/exports.h"
 #include "startup/RuntimeMain.h"
 #include "strings/string.h"

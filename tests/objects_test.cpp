@@ -13,8 +13,8 @@
 #include "objects/RuntimeObjectFoundation.h"
 #include "orvane/exports.h"
 #include "startup/RuntimeMain.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "tests/TestSupport.h"
 
 namespace {

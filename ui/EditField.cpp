@@ -26,11 +26,11 @@
 #include "strings/string.h"
 #include "ui/ControlEvents.h"
 #include "ui/Controls.h"
+#include "ui/MenuItemClasses.h"
 #include "ui/NativePane.h"
 #include "ui/NilArgument.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
-#include "ui/menubar.h"
 
 namespace {
 

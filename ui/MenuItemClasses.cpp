@@ -1,7 +1,7 @@
 // Menu items: the MenuItem classes and their entry points, choosing an item
 // (focus control, window, application, the item itself, the focus pane's
 // own commands) and the enabling pass.
-#include "ui/menubar.h"
+#include "ui/MenuItemClasses.h"
 
 #include <vector>
 
