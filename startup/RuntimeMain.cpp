@@ -15,10 +15,8 @@
 #include "strings/TextEncodingUtil.h"
 #include "ui/Focus.h"
 #include "ui/HelpTags.h"
-#include "ui/KeyboardDispatch.h"
 #include "ui/MenuItemClasses.h"
 #include "ui/Mnemonic.h"
-#include "ui/MouseDispatch.h"
 #include "ui/PushButton.h"
 #include "ui/StaticText.h"
 #include "ui/SubPane.h"
@@ -42,15 +40,6 @@ void InstallWindowLayer() {
     calls.application.activation = NotifyApplicationActivation;
     calls.loopIteration = RunProtectedIteration;
     SetUpwardCalls(calls);
-    MainLoopWindowHooks hooks = {};
-    hooks.prepareWindows = [] {
-        ReleaseHeldPanes();
-        PrepareRuntimeWindows();
-    };
-    hooks.tracking = MouseTracking;
-    hooks.pollMouse = PollMouse;
-    hooks.dispatchKey = DispatchKeyMessage;
-    SetMainLoopWindowHooks(hooks);
     InstallPaneWatchers();
     InstallMenuLayer();
     InstallMnemonicAccelerators();
