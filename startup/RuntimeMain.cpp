@@ -29,7 +29,7 @@ constexpr int32_t kStackCheckerSize = 262144;
 }  // namespace
 
 void InstallWindowLayer() {
-    UpwardCalls calls = {};
+    UpwardCalls calls = CurrentUpwardCalls();  // the unhandled-exception call stays RuntimeInitialize's
     calls.focus = FocusControlCalls();
     calls.windows = WindowListCalls{RuntimeViewWindowCount, CloseEveryRuntimeWindow, AnyRuntimeWindowRefusesClose,
                                     ShowHelpTags, AttachFrameMenuBar};
@@ -68,7 +68,7 @@ void RuntimeInitProcessState(HINSTANCE instance) {
 }
 
 void RuntimeInitialize() {
-    SetUnhandledExceptionHook(HandleLoopException);
+    SetUnhandledExceptionCall(HandleLoopException);
     RegisterRuntimeWindowClasses(gInstance);
     InstallWindowLayer();
     OleInitialize(nullptr);

@@ -24,6 +24,12 @@ WindowListCalls SetRuntimeWindowList(const WindowListCalls& windows) {
     return previous;
 }
 
+UnhandledExceptionCall SetUnhandledExceptionCall(UnhandledExceptionCall call) {
+    UnhandledExceptionCall previous = gCalls.unhandledException;
+    gCalls.unhandledException = call;
+    return previous;
+}
+
 int RuntimeWindowCount() { return gCalls.windows.count ? gCalls.windows.count() : 0; }
 
 void CloseAllRuntimeWindows() {

@@ -1,8 +1,12 @@
 // The one boundary where the runtime calls upward: a table of routines that
-// start-up fills in (InstallWindowLayer in startup/RuntimeMain) and that the
-// layers below call through. Every other call in the runtime goes to the
-// same layer or one below it, which the layer libraries enforce at link time.
+// start-up fills in (RuntimeInitialize and InstallWindowLayer in
+// startup/RuntimeMain) and that the layers below call through. Every other
+// call in the runtime goes to the same layer or one below it, which the layer
+// libraries enforce at link time. The table itself uses nothing of the
+// runtime: it is in the lowest layer, so that every layer may call through it.
 //
+// - Raising hands an exception that reached no landing block to the main
+//   loop (RuntimeUnhandledException calls unhandledException).
 // - The menus and the keyboard dispatcher reach the focus control.
 // - The window layer reaches the application object (the quit item, menu
 //   handlers, EnableMenuItems, activation) and the main loop (the modal run).
@@ -10,7 +14,8 @@
 //   through the table too, so that a test can stand in for the windows.
 //
 // Until start-up fills it in, every routine is nil and the calls answer
-// "nothing there": no focus control, no windows, no application.
+// "nothing there": no focus control, no windows, no application; an
+// unhandled exception is an assertion report.
 #pragma once
 
 #include <windows.h>
@@ -64,6 +69,10 @@ struct UpwardCalls {
     ApplicationCalls application;
     // The modal run drives the main loop one protected iteration at a time.
     void (*loopIteration)();
+    // An exception that reached no landing block: the main loop's handling
+    // (HandleLoopException), which start-up sets on its own, before the
+    // window layer's calls.
+    void (*unhandledException)(ObjectHeader* exception);
 };
 
 UpwardCalls SetUpwardCalls(const UpwardCalls& calls);  // returns the previous table
@@ -71,6 +80,8 @@ const UpwardCalls& CurrentUpwardCalls();
 // One part of the table replaced, the rest kept; each returns the previous part.
 FocusCalls SetFocusCalls(const FocusCalls& focus);
 WindowListCalls SetRuntimeWindowList(const WindowListCalls& windows);
+using UnhandledExceptionCall = void (*)(ObjectHeader* exception);
+UnhandledExceptionCall SetUnhandledExceptionCall(UnhandledExceptionCall call);
 
 // The window list as the layers above ask it.
 // Number of runtime windows that exist.
