@@ -13,7 +13,6 @@
 #include "startup/PluginInstaller.h"
 #include "startup/intrinsicClass.h"
 #include "strings/TextEncodingUtil.h"
-#include "ui/Focus.h"
 #include "ui/HelpTags.h"
 #include "ui/MenuItemClasses.h"
 #include "ui/Mnemonic.h"
@@ -30,7 +29,6 @@ constexpr int32_t kStackCheckerSize = 262144;
 
 void InstallWindowLayer() {
     UpwardCalls calls = CurrentUpwardCalls();  // the unhandled-exception call stays RuntimeInitialize's
-    calls.focus = FocusControlCalls();
     calls.windows = WindowListCalls{RuntimeViewWindowCount, CloseEveryRuntimeWindow, AnyRuntimeWindowRefusesClose,
                                     ShowHelpTags, AttachFrameMenuBar};
     calls.application.quit = ApplicationQuit;

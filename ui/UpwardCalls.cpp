@@ -12,12 +12,6 @@ UpwardCalls SetUpwardCalls(const UpwardCalls& calls) {
 
 const UpwardCalls& CurrentUpwardCalls() { return gCalls; }
 
-FocusCalls SetFocusCalls(const FocusCalls& focus) {
-    FocusCalls previous = gCalls.focus;
-    gCalls.focus = focus;
-    return previous;
-}
-
 WindowListCalls SetRuntimeWindowList(const WindowListCalls& windows) {
     WindowListCalls previous = gCalls.windows;
     gCalls.windows = windows;
