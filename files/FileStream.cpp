@@ -2,8 +2,8 @@
 
 #include "files/Win32FileCalls.h"
 #include "startup/ProcessState.h"
-#include "strings/dump.h"
-#include "strings/utility.h"
+#include "strings/GuardedAllocator.h"
+#include "strings/MemoryPool.h"
 
 FileStream* FileStream::OpenForReading(const StringHandle& path, DWORD* error) {
     HANDLE h = OpenPathForReading(path, error);

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "orvane/exports.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 constexpr uint32_t kUnknownCode = 0x3F3F3F3Fu;  // "????"

@@ -8,7 +8,7 @@
 #include "files/Win32FileCalls.h"
 #include "orvane/exports.h"
 #include "startup/SystemVersion.h"
-#include "strings/dump.h"
+#include "strings/GuardedAllocator.h"
 
 namespace {
 constexpr int32_t kShortcutPathBuffer = 1024;

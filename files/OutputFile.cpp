@@ -8,8 +8,8 @@
 #include "files/FileStream.h"
 #include "files/Win32FileCalls.h"
 #include "orvane/exports.h"
-#include "strings/dump.h"
 #include "startup/SystemVersion.h"
+#include "strings/GuardedAllocator.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "graphics/FontCache.h"
 #include "graphics/RoundFills.h"
 #include "startup/AssertionReport.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "graphics/FontAdvances.h"
 
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "graphics/FontAdvances.h"
 
 #include "startup/ProcessState.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 namespace {
 

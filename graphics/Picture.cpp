@@ -8,7 +8,7 @@
 #include "graphics/Graphics.h"
 #include "objects/ObjectDefinition.h"
 #include "orvane/exports.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 

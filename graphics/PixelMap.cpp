@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 

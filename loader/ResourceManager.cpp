@@ -1,6 +1,6 @@
 #include "loader/ResourceManager.h"
 
-#include "strings/dump.h"
+#include "strings/GuardedAllocator.h"
 
 WindowsResourceManager& WindowsResourceManager::Instance() {
     static WindowsResourceManager manager;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 struct ModuleResource {
     uint32_t type;  // four-character code, as read (little-endian u32)

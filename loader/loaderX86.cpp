@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "loader/ExecutableLayout.h"
+#include "loader/ExportTable.h"
 #include "loader/ResourceManager.h"
-#include "loader/relocentry.h"
 #include "orvane/image.h"
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
 #include "startup/ShutdownList.h"
 #include "startup/SystemVersion.h"
 #include "startup/Win32Owners.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 #include "ui/MessageDialog.h"
 
 namespace {

@@ -12,13 +12,16 @@
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
 #include "strings/string.h"
+#include "ui/KeyboardDispatch.h"
 #include "ui/MessageDialog.h"
+#include "ui/MouseDispatch.h"
+#include "ui/SubPane.h"
 #include "ui/UpwardCalls.h"
+#include "ui/window.h"
 
 namespace {
 
 HWND gTimerWindow = nullptr;
-MainLoopWindowHooks gHooks = {};
 POINT gLastCursor = {INT32_MIN, INT32_MIN};
 int32_t gLastBackgroundTick = -1;
 int32_t gWaitCursorNesting = 0;
@@ -66,12 +69,12 @@ LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void PollMouse() {
-    if (!gHooks.pollMouse) return;
+// The windows follow the pointer when it moved, and on every iteration while
+// a pane follows the held mouse button.
+void FollowPointer() {
     POINT cursor;
     if (!GetCursorPos(&cursor)) return;
-    bool tracking = gHooks.tracking && gHooks.tracking();
-    if (tracking || cursor.x != gLastCursor.x || cursor.y != gLastCursor.y) gHooks.pollMouse(cursor);
+    if (MouseTracking() || cursor.x != gLastCursor.x || cursor.y != gLastCursor.y) PollMouse(cursor);
     gLastCursor = cursor;
 }
 
@@ -147,19 +150,18 @@ void RunProtectedIteration() { RuntimeProtectedCall(IterationThunk); }
 
 // ---- One iteration ------------------------------------------------------------------------
 
-void SetMainLoopWindowHooks(const MainLoopWindowHooks& hooks) { gHooks = hooks; }
-
 void AddDeferredUpdate(ObjectHeader* object, DeferredCallback callback) {
     RuntimeLockObject(object);
     DeferredUpdates().push_back(DeferredUpdate{object, callback});
 }
 
 void RunMainLoopIteration() {
-    if (gHooks.prepareWindows) gHooks.prepareWindows();
+    ReleaseHeldPanes();
+    PrepareRuntimeWindows();
     MSG msg;
     bool taken = false;
-    if (gHooks.tracking && gHooks.tracking()) {
-        PollMouse();
+    if (MouseTracking()) {
+        FollowPointer();
         taken = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != 0;
     } else {
         // With no window and nothing queued, the wait could never end.
@@ -173,21 +175,13 @@ void RunMainLoopIteration() {
             return;
         }
         taken = result > 0;
-        PollMouse();
+        FollowPointer();
     }
-    if (taken) {
-        bool consumed = gHooks.dispatchKey && gHooks.dispatchKey(&msg);
-        if (!consumed && gMDIMode && gHooks.mdiClient) {
-            HWND client = gHooks.mdiClient();
-            consumed = client && TranslateMDISysAccel(client, &msg);
-        }
-        if (!consumed) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+    if (taken && !DispatchKeyMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
     }
     RunDeferredUpdates();
-    if (gHooks.focusedIdle) gHooks.focusedIdle();
     gEscapeDown = false;
     if (!gMDIMode && RuntimeWindowCount() == 0) gQuit = true;
     RunPeriodicPass();

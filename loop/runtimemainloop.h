@@ -29,20 +29,14 @@ void HandleLoopException(ObjectHeader* exception);
 
 // ---- One iteration ---------------------------------------------------------------------
 
+// One iteration: the held panes let go, the windows' pending moves and the
+// windows to show; one message taken (without waiting while a pane follows
+// the held mouse button), the pointer followed, the message offered to the
+// menu shortcuts and key events and else dispatched; the deferred updates;
+// the periodic pass.
 void RunMainLoopIteration();
 // One iteration through the protected call, as RuntimeRun and modal loops run it.
 void RunProtectedIteration();
-
-// What the window layer contributes to an iteration; every hook may be nil.
-struct MainLoopWindowHooks {
-    void (*prepareWindows)();            // pending moves and resizes, windows to show
-    bool (*tracking)();                  // a pane follows the held mouse button
-    void (*pollMouse)(POINT cursor);     // drag, or enter/exit/move tracking
-    bool (*dispatchKey)(MSG* message);   // menu shortcuts and key events; true = consumed
-    void (*focusedIdle)();               // the focused pane's idle work
-    HWND (*mdiClient)();                 // the MDI client window, or nil
-};
-void SetMainLoopWindowHooks(const MainLoopWindowHooks& hooks);
 
 // Objects whose deferred callback runs at the end of the iteration, the last
 // added first. The list holds a reference to each object.

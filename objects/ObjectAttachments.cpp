@@ -1,6 +1,6 @@
 #include "objects/ObjectAttachments.h"
 
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <new>
 
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/FieldWrites.h"
 #include "objects/ObjectFields.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "objects/StringMap.h"
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
 #include "strings/string.h"
+#include "ui/UpwardCalls.h"
 
 namespace {
 
 ExceptionHook gRaiseHook = nullptr;
-ExceptionHook gUnhandledHook = nullptr;
 ClassRecord* gNilObjectClass = nullptr;
 ClassRecord* gIllegalCastClass = nullptr;
 ClassRecord* gOutOfBoundsClass = nullptr;
@@ -115,12 +115,6 @@ ExceptionHook SetRaiseHook(ExceptionHook hook) {
     return previous;
 }
 
-ExceptionHook SetUnhandledExceptionHook(ExceptionHook hook) {
-    ExceptionHook previous = gUnhandledHook;
-    gUnhandledHook = hook;
-    return previous;
-}
-
 void SetNilObjectExceptionClass(ClassRecord* cls) {
     if (!cls) RUNTIME_FIXED_REPORT(kReportNilExceptionClassNilObject);
     gNilObjectClass = cls;
@@ -184,8 +178,8 @@ extern "C" void RuntimeReraiseException(ObjectHeader* exception) {
 }
 
 extern "C" void RuntimeUnhandledException(ObjectHeader* exception) {
-    if (gUnhandledHook)
-        gUnhandledHook(exception);
+    if (UnhandledExceptionCall call = CurrentUpwardCalls().unhandledException)
+        call(exception);
     else
         RUNTIME_FIXED_REPORT(kReportUnhandledWithoutHook);
 }

@@ -20,10 +20,11 @@ constexpr int32_t kExceptionInstanceSize = 36;
 // ---- Hooks -----------------------------------------------------------------------
 
 using ExceptionHook = void (*)(ObjectHeader* exception);
-// Called by RuntimeRaiseException before the search (the debugger connection).
-ExceptionHook SetRaiseHook(ExceptionHook hook);  // each returns the previous hook
-// Called by RuntimeUnhandledException (installed at start-up).
-ExceptionHook SetUnhandledExceptionHook(ExceptionHook hook);
+// Called by RuntimeRaiseException before the search (the debugger connection);
+// returns the previous hook.
+ExceptionHook SetRaiseHook(ExceptionHook hook);
+// An exception that reaches no landing block goes up to the main loop
+// through the upward-call table (ui/UpwardCalls.h: SetUnhandledExceptionCall).
 
 // ---- Slots: the classes the runtime itself raises -----------------------------------
 

@@ -8,8 +8,8 @@
 #include "objects/StringMap.h"
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 namespace {
 

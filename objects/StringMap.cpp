@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 struct StringMap::Entry {
     Entry* chain;  // next in the same bucket

@@ -7,22 +7,19 @@
 
 #include "files/TextInputStream.h"
 #include "loop/runtimemainloop.h"
-#include "objects/application.h"
 #include "objects/RuntimeExceptionFoundation.h"
+#include "objects/application.h"
 #include "startup/ExportRows.h"
 #include "startup/PluginInstaller.h"
 #include "startup/intrinsicClass.h"
 #include "strings/TextEncodingUtil.h"
-#include "ui/Focus.h"
 #include "ui/HelpTags.h"
-#include "ui/MouseDispatch.h"
-#include "ui/SubPane.h"
-#include "ui/UpwardCalls.h"
-#include "ui/KeyboardDispatch.h"
-#include "ui/menubar.h"
+#include "ui/MenuItemClasses.h"
 #include "ui/Mnemonic.h"
 #include "ui/PushButton.h"
 #include "ui/StaticText.h"
+#include "ui/SubPane.h"
+#include "ui/UpwardCalls.h"
 #include "ui/win32windows.h"
 #include "ui/window.h"
 
@@ -31,8 +28,7 @@ constexpr int32_t kStackCheckerSize = 262144;
 }  // namespace
 
 void InstallWindowLayer() {
-    UpwardCalls calls = {};
-    calls.focus = FocusControlCalls();
+    UpwardCalls calls = CurrentUpwardCalls();  // the unhandled-exception call stays RuntimeInitialize's
     calls.windows = WindowListCalls{RuntimeViewWindowCount, CloseEveryRuntimeWindow, AnyRuntimeWindowRefusesClose,
                                     ShowHelpTags, AttachFrameMenuBar};
     calls.application.quit = ApplicationQuit;
@@ -42,15 +38,6 @@ void InstallWindowLayer() {
     calls.application.activation = NotifyApplicationActivation;
     calls.loopIteration = RunProtectedIteration;
     SetUpwardCalls(calls);
-    MainLoopWindowHooks hooks = {};
-    hooks.prepareWindows = [] {
-        ReleaseHeldPanes();
-        PrepareRuntimeWindows();
-    };
-    hooks.tracking = MouseTracking;
-    hooks.pollMouse = PollMouse;
-    hooks.dispatchKey = DispatchKeyMessage;
-    SetMainLoopWindowHooks(hooks);
     InstallPaneWatchers();
     InstallMenuLayer();
     InstallMnemonicAccelerators();
@@ -79,7 +66,7 @@ void RuntimeInitProcessState(HINSTANCE instance) {
 }
 
 void RuntimeInitialize() {
-    SetUnhandledExceptionHook(HandleLoopException);
+    SetUnhandledExceptionCall(HandleLoopException);
     RegisterRuntimeWindowClasses(gInstance);
     InstallWindowLayer();
     OleInitialize(nullptr);

@@ -15,8 +15,10 @@ int SystemScriptFromLanguage(LANGID language);
 // Entry-point steps 1-4; safe to call more than once (tests call it too).
 void RuntimeInitProcessState(HINSTANCE instance);
 
-// Connects the windows to the main loop and the rest of the runtime: the
-// window list, the loop's window hooks, the modal run's iteration.
+// Connects the windows to the rest of the runtime: the upward calls of the
+// window layer (ui/UpwardCalls.h: the window list, the application's
+// routines, the modal run's iteration) and the window layer's accelerators
+// and pane watchers.
 void InstallWindowLayer();
 
 // Runtime initialisation (entry-point step 7).

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "orvane/exports.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 namespace {
 constexpr int kDigits = 7;  // significant digits of StringStr

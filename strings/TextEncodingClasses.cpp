@@ -5,9 +5,9 @@
 #include "objects/ObjectDefinition.h"
 #include "orvane/exports.h"
 #include "startup/ProcessState.h"
+#include "strings/MemoryPool.h"
 #include "strings/TextEncodingUtil.h"
 #include "strings/basicstr.h"
-#include "strings/utility.h"
 
 namespace {
 

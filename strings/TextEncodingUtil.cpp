@@ -7,8 +7,8 @@
 
 #include "startup/ProcessState.h"
 #include "strings/JapaneseConverters.h"
+#include "strings/MemoryPool.h"
 #include "strings/basicstr.h"
-#include "strings/utility.h"
 
 namespace {
 constexpr uint32_t kCodePageUTF16 = 1200;

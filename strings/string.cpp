@@ -9,7 +9,7 @@
 
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 constexpr int32_t kRecordSize = int32_t(sizeof(StringValue));

@@ -12,6 +12,7 @@
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
 #include "strings/string.h"
+#include "ui/UpwardCalls.h"
 
 struct CapturedReport {
     int level;
@@ -109,12 +110,12 @@ R CallThroughRow(ObjectHeader* object, const std::string& signature, A... argume
 // unhandled-exception hook meanwhile.
 class RaisedExceptions {
 public:
-    RaisedExceptions() : previous_(SetRaiseHook(Record)), previousUnhandled_(SetUnhandledExceptionHook(Ignore)) {
+    RaisedExceptions() : previous_(SetRaiseHook(Record)), previousUnhandled_(SetUnhandledExceptionCall(Ignore)) {
         current_ = this;
     }
     ~RaisedExceptions() {
         SetRaiseHook(previous_);
-        SetUnhandledExceptionHook(previousUnhandled_);
+        SetUnhandledExceptionCall(previousUnhandled_);
         current_ = nullptr;
     }
     RaisedExceptions(const RaisedExceptions&) = delete;

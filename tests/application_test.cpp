@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "loop/runtimemainloop.h"
 #include "objects/ExceptionClasses.h"
-#include "objects/globalFunctionsDecl.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/RuntimeExceptionFoundation.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "objects/application.h"
+#include "objects/globalFunctionsDecl.h"
 #include "orvane/exports.h"
 #include "startup/RuntimeMain.h"
 #include "strings/string.h"
@@ -25,6 +25,7 @@
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
 #include "ui/MessageDialog.h"
+#include "ui/UpwardCalls.h"
 #include "ui/win32windows.h"
 
 namespace {
@@ -352,14 +353,14 @@ TEST_F(ApplicationTest, QuitFromInsideUnhandledExceptionRaisesNoEndException) {
 // path, which does not call the handler again: one message, then the end.
 TEST_F(ApplicationTest, AnExceptionInsideUnhandledExceptionIsReportedOnce) {
     Install(AppClass());
-    ExceptionHook previous = SetUnhandledExceptionHook(HandleLoopException);
+    ExceptionHook previous = SetUnhandledExceptionCall(HandleLoopException);
     raiseInsideUnhandled = true;
     handleUnhandled = true;
     RaisingTask task;
     RegisterPeriodicTask(&task, 0);
     RuntimeProtectedCall([](void*) { RunPeriodicPass(); });
     UnregisterPeriodicTask(&task);
-    SetUnhandledExceptionHook(previous);
+    SetUnhandledExceptionCall(previous);
     EXPECT_EQ(events.All(), std::vector<std::string>{"UnhandledException NilObjectException"});
     EXPECT_EQ(messages, std::vector<std::string>{
         "An exception of class OutOfBoundsException was not handled.\r\nThe application must shut down."});

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "graphics/FontCache.h"
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/intrinsicInterfaces.h"
@@ -23,9 +23,9 @@
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
 #include "tests/EventRecorder.h"
-#include "tests/TestSupport.h"
-#include "tests/RealInput.h"
 #include "tests/ModuleWindows.h"
+#include "tests/RealInput.h"
+#include "tests/TestSupport.h"
 #include "tests/WindowTestSupport.h"
 #include "ui/AcceleratorList.h"
 #include "ui/CheckBox.h"

@@ -40,7 +40,7 @@
 #include "ui/Canvas.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
-#include "ui/UpwardCalls.h"
+#include "ui/Focus.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowObject.h"
@@ -675,7 +675,7 @@ TEST_F(ControlsTest, FocusMovesWithGotAndLostFocusAndKeysGoToTheFocusCanvas) {
     ASSERT_EQ(GetActiveWindow(), Handle(w));
     ObjectHeader* fa = ControlNamed(w, "FocusA");
     ObjectHeader* fb = ControlNamed(w, "FocusB");
-    const FocusCalls& seam = CurrentUpwardCalls().focus;
+    const FocusCalls& seam = CurrentFocusCalls();
     events.Clear();
     RuntimeSetFocus(ControlNamed(w, "NoFocus"));
     EXPECT_EQ(seam.focusControl(), nullptr);

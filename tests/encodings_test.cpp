@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "orvane/exports.h"
 #include "strings/JapaneseConverters.h"
+#include "strings/MemoryPool.h"
 #include "strings/TextEncodingUtil.h"
 #include "strings/basicstr.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/StringMap.h"
 #include "orvane/exports.h"
-#include "strings/dump.h"
+#include "strings/GuardedAllocator.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "tests/TestSupport.h"
 
 namespace {

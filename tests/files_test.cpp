@@ -20,7 +20,7 @@
 #include "files/TextInputStream.h"
 #include "files/Win32FileCalls.h"
 #include "files/runFolderItem.h"
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/RuntimeObjectFoundation.h"
 #include "orvane/exports.h"
 #include "strings/TextEncodingUtil.h"

@@ -11,7 +11,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Picture.h"
 #include "graphics/RoundFills.h"
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeObjectFoundation.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "loader/ExecutableLayout.h"
+#include "loader/ExportTable.h"
 #include "loader/ResourceManager.h"
 #include "loader/loaderX86.h"
-#include "loader/relocentry.h"
 #include "startup/RuntimeMain.h"
 #include "startup/ShutdownList.h"
 #include "strings/string.h"

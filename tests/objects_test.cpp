@@ -13,9 +13,10 @@
 #include "objects/RuntimeObjectFoundation.h"
 #include "orvane/exports.h"
 #include "startup/RuntimeMain.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "tests/TestSupport.h"
+#include "ui/UpwardCalls.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ protected:
     void SetUp() override {
         InstallRuntimeExceptionClasses();
         gUnhandled.clear();
-        previousHook_ = SetUnhandledExceptionHook(RecordUnhandled);
+        previousHook_ = SetUnhandledExceptionCall(RecordUnhandled);
         liveAtStart_ = RuntimeLiveObjectCount();
     }
     void TearDown() override {
-        SetUnhandledExceptionHook(previousHook_);
+        SetUnhandledExceptionCall(previousHook_);
         EXPECT_EQ(RuntimeLiveObjectCount(), liveAtStart_) << "objects leaked or freed twice";
     }
 
@@ -731,7 +732,7 @@ void OrderUnhandledHook(ObjectHeader*) { gHookOrder.push_back("unhandled"); }
 TEST_F(ObjectsTest, RaiseHookSeesRaisesButNotReraises) {
     ObjectHeader* e = NewException();
     ExceptionHook previousRaise = SetRaiseHook(OrderRaiseHook);
-    SetUnhandledExceptionHook(OrderUnhandledHook);
+    SetUnhandledExceptionCall(OrderUnhandledHook);
     gHookOrder.clear();
     RuntimeRaiseException(e);
     EXPECT_EQ(gHookOrder, (std::vector<std::string>{"raise", "unhandled"}));
@@ -745,7 +746,7 @@ TEST_F(ObjectsTest, RaiseHookSeesRaisesButNotReraises) {
 
 TEST_F(ObjectsTest, UnhandledWithoutHookIsReported) {
     ObjectHeader* e = NewException();
-    SetUnhandledExceptionHook(nullptr);
+    SetUnhandledExceptionCall(nullptr);
     {
         AssertionCapture capture;
         RuntimeRaiseException(e);

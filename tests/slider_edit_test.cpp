@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/FontCache.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/intrinsicInterfaces.h"
@@ -29,21 +30,20 @@
 #include "startup/RuntimeMain.h"
 #include "startup/Win32Owners.h"
 #include "tests/EventRecorder.h"
-#include "tests/TestSupport.h"
-#include "tests/RealInput.h"
 #include "tests/ModuleWindows.h"
+#include "tests/RealInput.h"
+#include "tests/TestSupport.h"
 #include "tests/WindowTestSupport.h"
-#include "graphics/FontCache.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
 #include "ui/EditField.h"
 #include "ui/MenuImplementation.h"
+#include "ui/MenuItemClasses.h"
 #include "ui/MouseDispatch.h"
 #include "ui/Slider.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 #include "ui/WindowObject.h"
-#include "ui/menubar.h"
 #include "ui/win32windows.h"
 #include "ui/window.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "orvane/exports.h"
+#include "strings/MemoryPool.h"
 #include "strings/basicstr.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
 

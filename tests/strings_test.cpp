@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "orvane/exports.h"
-#include "strings/dump.h"
+#include "strings/GuardedAllocator.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
 

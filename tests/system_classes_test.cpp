@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 #include "objects/ObjectDefinition.h"
 #include "objects/ObjectHandle.h"
 #include "objects/RuntimeObjectFoundation.h"

@@ -1,5 +1,6 @@
 // The keyboard focus: one focus pane per process, the focus a window keeps
-// while inactive, Tab order over a window's panes, and the focus calls of the upward-call table.
+// while inactive, Tab order over a window's panes, and the focus calls
+// through which the menus and the keyboard dispatcher reach the focus control.
 #include "ui/Focus.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include "ui/ControlEvents.h"
 #include "ui/ControlObject.h"
 #include "ui/Controls.h"
-#include "ui/UpwardCalls.h"
 #include "ui/SubPane.h"
 #include "ui/ViewWindow.h"
 
@@ -81,7 +81,18 @@ bool SeamMoveFocus(HWND handle, bool backwards) {
     return true;
 }
 
+FocusCalls gFocusCalls = {SeamFocusControl, ControlMenuHandler, SeamDefaultCommand,
+                          SeamEnableMenuItems, SeamKeyDown,      SeamMoveFocus};
+
 }  // namespace
+
+const FocusCalls& CurrentFocusCalls() { return gFocusCalls; }
+
+FocusCalls SetFocusCalls(const FocusCalls& calls) {
+    FocusCalls previous = gFocusCalls;
+    gFocusCalls = calls;
+    return previous;
+}
 
 Pane* FocusPane() { return gFocusPane; }
 
@@ -135,17 +146,6 @@ void WindowFocusActivated(ViewWindow* view, bool active) {
         view->rememberedFocus = gFocusPane;  // dropped again if a LostFocus handler closes it
         ClearFocus();
     }
-}
-
-FocusCalls FocusControlCalls() {
-    FocusCalls calls = {};
-    calls.focusControl = SeamFocusControl;
-    calls.menuHandler = ControlMenuHandler;
-    calls.defaultCommand = SeamDefaultCommand;
-    calls.enableMenuItems = SeamEnableMenuItems;
-    calls.keyDown = SeamKeyDown;
-    calls.moveFocus = SeamMoveFocus;
-    return calls;
 }
 
 extern "C" ObjectHeader* RuntimeFocusControl() {

@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
-struct FocusCalls;
+#include <cstdint>
+
+#include "orvane/abi.h"
+
 struct Pane;
 struct ViewWindow;
 
@@ -21,5 +24,27 @@ void ClearFocus();
 void DropFocusFrom(Pane* pane);
 // Activation of a window: restores the focus it had; deactivation remembers and clears it.
 void WindowFocusActivated(ViewWindow* view, bool active);
-// The focus routines of the upward-call table, for the menus and the keyboard dispatcher.
-FocusCalls FocusControlCalls();
+
+// The routines through which the menus and the keyboard dispatcher, in the
+// same layer, reach the focus control. They are this unit's own; the table is
+// a seam for the tests, which stand in a focus control of their own (any
+// object, its keys and commands recorded) and put the previous routines back.
+struct FocusCalls {
+    // The focused control object (borrowed), or nil; also nil when the
+    // focus pane is a window itself.
+    ObjectHeader* (*focusControl)();
+    // The handler the control registered under that name (_AddMenuHandler), borrowed, or nil.
+    ObjectHeader* (*menuHandler)(ObjectHeader* control, StringValue* name);
+    // The focus pane's own handling of a menu command (edit commands); true when handled.
+    bool (*defaultCommand)(ObjectHeader* control, StringValue* itemName);
+    // Raises the control's EnableMenuItems, if its class has one.
+    void (*enableMenuItems)(ObjectHeader* control);
+    // Offers the one-character key to the focus control (its pane's key
+    // processing: KeyDown, Tab refused without AcceptTabs); true when consumed.
+    bool (*keyDown)(ObjectHeader* control, uint8_t key);
+    // Tab and Shift+Tab: moves the focus within the top-level window of the
+    // handle to the next or previous focusable control; true when consumed.
+    bool (*moveFocus)(HWND window, bool backwards);
+};
+const FocusCalls& CurrentFocusCalls();
+FocusCalls SetFocusCalls(const FocusCalls& calls);  // returns the previous routines

@@ -8,7 +8,7 @@
 #include "strings/string.h"
 #include "ui/AcceleratorList.h"
 #include "ui/CommandKeys.h"
-#include "ui/UpwardCalls.h"
+#include "ui/Focus.h"
 #include "ui/ViewWindow.h"
 #include "ui/window.h"
 
@@ -59,7 +59,7 @@ bool DefaultHandling(HWND top, const KeyStroke& key) {
         }
         case VK_TAB: {
             if (key.control) return false;
-            const FocusCalls& focus = CurrentUpwardCalls().focus;
+            const FocusCalls& focus = CurrentFocusCalls();
             return focus.moveFocus && focus.moveFocus(top, key.shift);
         }
         case VK_RETURN:
@@ -94,7 +94,7 @@ bool DispatchKeyMessage(MSG* message) {
     if (IsModifierOrLockKey(vk)) return false;
 
     uint8_t character = KeyDownCharacter(key, ScanCharacter);
-    const FocusCalls& calls = CurrentUpwardCalls().focus;
+    const FocusCalls& calls = CurrentFocusCalls();
     ObjectHeader* focus = calls.focusControl ? calls.focusControl() : nullptr;
     if (focus && calls.keyDown && calls.keyDown(focus, character)) return true;
 

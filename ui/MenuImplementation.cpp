@@ -5,8 +5,8 @@
 #include <new>
 
 #include "orvane/exports.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 #include "ui/AcceleratorList.h"
 #include "ui/CommandKeys.h"
 

@@ -7,7 +7,7 @@
 #include "objects/ObjectHandle.h"
 #include "objects/intrinsicInterfaces.h"
 #include "orvane/exports.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
 

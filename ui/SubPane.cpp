@@ -7,7 +7,7 @@
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
 #include "startup/ProcessState.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 #include "ui/ControlObject.h"
 #include "ui/ViewWindow.h"
 

@@ -12,15 +12,15 @@ UpwardCalls SetUpwardCalls(const UpwardCalls& calls) {
 
 const UpwardCalls& CurrentUpwardCalls() { return gCalls; }
 
-FocusCalls SetFocusCalls(const FocusCalls& focus) {
-    FocusCalls previous = gCalls.focus;
-    gCalls.focus = focus;
-    return previous;
-}
-
 WindowListCalls SetRuntimeWindowList(const WindowListCalls& windows) {
     WindowListCalls previous = gCalls.windows;
     gCalls.windows = windows;
+    return previous;
+}
+
+UnhandledExceptionCall SetUnhandledExceptionCall(UnhandledExceptionCall call) {
+    UnhandledExceptionCall previous = gCalls.unhandledException;
+    gCalls.unhandledException = call;
     return previous;
 }
 

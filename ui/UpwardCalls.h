@@ -1,41 +1,24 @@
 // The one boundary where the runtime calls upward: a table of routines that
-// start-up fills in (InstallWindowLayer in startup/RuntimeMain) and that the
-// layers below call through. Every other call in the runtime goes to the
-// same layer or one below it, which the layer libraries enforce at link time.
+// start-up fills in (RuntimeInitialize and InstallWindowLayer in
+// startup/RuntimeMain) and that the layers below call through. Every other
+// call in the runtime goes to the same layer or one below it, which the layer
+// libraries enforce at link time. The table itself uses nothing of the
+// runtime: it is in the lowest layer, so that every layer may call through it.
 //
-// - The menus and the keyboard dispatcher reach the focus control.
+// - Raising hands an exception that reached no landing block to the main
+//   loop (RuntimeUnhandledException calls unhandledException).
 // - The window layer reaches the application object (the quit item, menu
 //   handlers, EnableMenuItems, activation) and the main loop (the modal run).
 // - The application object, the main loop and shutdown ask the window list
-//   through the table too, so that a test can stand in for the windows.
+//   through the table too, although it lies below them: that part is a seam,
+//   so that a test can stand in for the windows.
 //
 // Until start-up fills it in, every routine is nil and the calls answer
-// "nothing there": no focus control, no windows, no application.
+// "nothing there": no windows, no application; an unhandled exception is an
+// assertion report.
 #pragma once
 
-#include <windows.h>
-
-#include <cstdint>
-
 #include "orvane/abi.h"
-
-struct FocusCalls {
-    // The focused control object (borrowed), or nil; also nil when the
-    // focus pane is a window itself.
-    ObjectHeader* (*focusControl)();
-    // The handler the control registered under that name (_AddMenuHandler), borrowed, or nil.
-    ObjectHeader* (*menuHandler)(ObjectHeader* control, StringValue* name);
-    // The focus pane's own handling of a menu command (edit commands); true when handled.
-    bool (*defaultCommand)(ObjectHeader* control, StringValue* itemName);
-    // Raises the control's EnableMenuItems, if its class has one.
-    void (*enableMenuItems)(ObjectHeader* control);
-    // Offers the one-character key to the focus control (its pane's key
-    // processing: KeyDown, Tab refused without AcceptTabs); true when consumed.
-    bool (*keyDown)(ObjectHeader* control, uint8_t key);
-    // Tab and Shift+Tab: moves the focus within the top-level window of the
-    // handle to the next or previous focusable control; true when consumed.
-    bool (*moveFocus)(HWND window, bool backwards);
-};
 
 struct WindowListCalls {
     int (*count)();
@@ -59,18 +42,22 @@ struct ApplicationCalls {
 };
 
 struct UpwardCalls {
-    FocusCalls focus;
     WindowListCalls windows;
     ApplicationCalls application;
     // The modal run drives the main loop one protected iteration at a time.
     void (*loopIteration)();
+    // An exception that reached no landing block: the main loop's handling
+    // (HandleLoopException), which start-up sets on its own, before the
+    // window layer's calls.
+    void (*unhandledException)(ObjectHeader* exception);
 };
 
 UpwardCalls SetUpwardCalls(const UpwardCalls& calls);  // returns the previous table
 const UpwardCalls& CurrentUpwardCalls();
 // One part of the table replaced, the rest kept; each returns the previous part.
-FocusCalls SetFocusCalls(const FocusCalls& focus);
 WindowListCalls SetRuntimeWindowList(const WindowListCalls& windows);
+using UnhandledExceptionCall = void (*)(ObjectHeader* exception);
+UnhandledExceptionCall SetUnhandledExceptionCall(UnhandledExceptionCall call);
 
 // The window list as the layers above ask it.
 // Number of runtime windows that exist.

@@ -1,6 +1,8 @@
 // The Window class: window objects, their native windows on TWWindow, and
-// the road from creation through opening and showing to closing. The entry
-// points module code calls are declared in orvane/exports.h.
+// the road from creation through opening and showing to closing: the
+// lifecycle (ui/WindowLifecycle), the window procedure (ui/WindowProcedure)
+// and the class rows with the properties (ui/WindowClass). The entry points
+// module code calls are declared in orvane/exports.h.
 #pragma once
 
 #include <windows.h>

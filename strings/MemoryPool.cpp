@@ -1,4 +1,4 @@
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 #include <cstring>
 

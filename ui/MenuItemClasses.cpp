@@ -1,7 +1,7 @@
 // Menu items: the MenuItem classes and their entry points, choosing an item
 // (focus control, window, application, the item itself, the focus pane's
 // own commands) and the enabling pass.
-#include "ui/menubar.h"
+#include "ui/MenuItemClasses.h"
 
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "startup/ProcessState.h"
 #include "strings/string.h"
 #include "ui/AcceleratorList.h"
+#include "ui/Focus.h"
 #include "ui/MenuImplementation.h"
 #include "ui/UpwardCalls.h"
 #include "ui/ViewWindow.h"
@@ -81,12 +82,12 @@ bool RaiseHandlerAction(ObjectHeader* handler, int32_t index) {
 }
 
 ObjectHeader* FocusControl() {
-    const FocusCalls& focus = CurrentUpwardCalls().focus;
+    const FocusCalls& focus = CurrentFocusCalls();
     return focus.focusControl ? focus.focusControl() : nullptr;
 }
 
 ObjectHeader* FocusControlHandler(ObjectHeader* control, StringValue* name) {
-    const FocusCalls& focus = CurrentUpwardCalls().focus;
+    const FocusCalls& focus = CurrentFocusCalls();
     return control && focus.menuHandler ? focus.menuHandler(control, name) : nullptr;
 }
 
@@ -167,7 +168,7 @@ bool ChooseMenuItem(int32_t commandId) {
     if (RaiseHandlerAction(ApplicationHandler(name.Get()), index)) return true;
     if (RaiseBoolean(item.Get(), kMenuItemEvents[kMenuItemAction])) return true;
     // The focus pane's own commands, unless a handler moved the focus.
-    const FocusCalls& focusCalls = CurrentUpwardCalls().focus;
+    const FocusCalls& focusCalls = CurrentFocusCalls();
     if (focus && FocusControl() == focus && focusCalls.defaultCommand)
         return focusCalls.defaultCommand(focus, name.Get());
     return false;
@@ -214,10 +215,11 @@ void EnableMenuItems(bool frontIsModal) {
         for (MenuImp* imp : ItemsDepthFirst(root)) items.push_back(ObjectHandle::Borrow(imp->item));
         for (const ObjectHandle& item : items) RaisePlain(item.Get(), kMenuItemEnableMenu);
     }
-    const UpwardCalls& calls = CurrentUpwardCalls();
-    if (focus && calls.focus.enableMenuItems) calls.focus.enableMenuItems(focus);
+    const FocusCalls& focusCalls = CurrentFocusCalls();
+    if (focus && focusCalls.enableMenuItems) focusCalls.enableMenuItems(focus);
     if (front) RaisePlain(front, kWindowEnableMenuItems);
-    if (!frontIsModal && calls.application.enableMenuItems) calls.application.enableMenuItems();
+    const ApplicationCalls& application = CurrentUpwardCalls().application;
+    if (!frontIsModal && application.enableMenuItems) application.enableMenuItems();
 }
 
 void UpdateMenusForFrontWindow() {

@@ -1,9 +1,11 @@
-#include "strings/dump.h"
+#include "strings/GuardedAllocator.h"
 
 #include "startup/AssertionReport.h"
-#include "strings/utility.h"
+#include "strings/MemoryPool.h"
 
 namespace {
+// The unit its assertion reports name, fixed as in startup/FixedReports.inc.
+constexpr char kReportUnit[] = "dump";
 constexpr uint32_t kGuardLive = 0xDEADBEEFu;
 constexpr uint32_t kGuardFreed = 0xDEADDEADu;
 constexpr int32_t kHeaderSize = 8;
@@ -30,7 +32,7 @@ void RuntimeMemFree(void* block) {
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
     uint32_t guard = header->guard;
     if (guard != kGuardLive)
-        RuntimeAssertionReport(0, 0, __FILE__, __LINE__, "header->guard == 0xDEADBEEF",
+        RuntimeAssertionReport(0, 0, kReportUnit, __LINE__, "header->guard == 0xDEADBEEF",
                                "overwrote start of block");
     // A block freed before already sits on a free list, its size word now the
     // list link: freeing it again would loop the list.

@@ -1,4 +1,4 @@
-#include "loader/relocentry.h"
+#include "loader/ExportTable.h"
 
 #include <windows.h>
 
@@ -8,11 +8,14 @@
 #include "objects/StringMap.h"
 #include "orvane/exports.h"
 #include "startup/AssertionReport.h"
-#include "strings/dump.h"
+#include "strings/GuardedAllocator.h"
+#include "strings/MemoryPool.h"
 #include "strings/string.h"
-#include "strings/utility.h"
 
 namespace {
+// The unit its assertion reports name, fixed as in startup/FixedReports.inc.
+constexpr char kReportUnit[] = "relocentry";
+
 const ExportRow* gFixedRows = nullptr;
 int32_t gFixedRowCount = 0;
 constexpr int32_t kRowSize = int32_t(sizeof(ExportRow));
@@ -77,7 +80,7 @@ void ExportRegister(const char* name, void* entry) {
     }
     ExportRow* newEntry = static_cast<ExportRow*>(PoolAlloc(kRowSize, true));
     if (!newEntry) {
-        RUNTIME_ASSERT(newEntry);
+        RuntimeAssertionReport(0, 0, kReportUnit, __LINE__, "newEntry", nullptr);
         return;
     }
     *newEntry = ExportRow{name, entry, {0, 0}};
