@@ -4,7 +4,7 @@
 #include "route/LabelWidths.h"
 #include "route/MapMarks.h"
 #include "route/MapShapes.h"
-#include "route/TrackFit.h"
+#include "route/TrackBox.h"
 #include "route/TrackIndex.h"
 #include "route/Heights.h"
 #include "route/RouteNumbers.h"

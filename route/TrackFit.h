@@ -4,18 +4,9 @@
 
 #include "route/MapScale.h"
 #include "route/RouteWalk.h"
+#include "route/TrackBox.h"
 
 namespace route {
-
-// The box of the drawn track in metres, every point of every segment (arcs
-// with their extremes, not only their ends).
-struct TrackBox {
-    bool empty = true;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    void Add(double x, double y);
-    // A computed CurveRail: its start, end and the extremes of its arc.
-    void AddRail(ObjectHeader* rail);
-};
 
 // The box of the track the walk draws with these inputs (the switches
 // decide where it ends; the scale does not matter), in metres relative to
