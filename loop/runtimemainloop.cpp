@@ -26,6 +26,9 @@ POINT gLastCursor = {INT32_MIN, INT32_MIN};
 int32_t gLastBackgroundTick = -1;
 int32_t gWaitCursorNesting = 0;
 bool gEscapeDown = false;
+int32_t gIdleCount = 0;
+bool gWaiting = false;  // in GetMessage after an idle point
+int32_t gPeriodicFirings = 0;
 
 struct DeferredUpdate {
     ObjectHeader* object;
@@ -58,14 +61,27 @@ int32_t gNextTimerId = 0;
 void FireTasksOfTimer(int32_t id) {
     std::vector<PeriodicTask*>& tasks = PeriodicTasks();
     for (size_t i = tasks.size(); i-- > 0;)
-        if (i < tasks.size() && tasks[i]->timerId == id) tasks[i]->Fire();
+        if (i < tasks.size() && tasks[i]->timerId == id) {
+            ++gPeriodicFirings;
+            tasks[i]->Fire();
+        }
+}
+
+// The idle count while the loop waits and nothing but sent messages is
+// queued, else -1.
+LRESULT IdleAnswer() {
+    const DWORD queued = HIWORD(GetQueueStatus(QS_ALLINPUT)) & ~DWORD(QS_SENDMESSAGE);
+    return gWaiting && queued == 0 ? LRESULT(gIdleCount) : -1;
 }
 
 LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const UINT stateMessage = RegisterWindowMessageA(kMainLoopStateMessage);
     if (message == WM_TIMER) {
         DispatchRuntimeTimer(int32_t(wParam));
         return 0;
     }
+    if (message == stateMessage && stateMessage != 0)
+        return wParam == kAskPeriodicFirings ? LRESULT(gPeriodicFirings) : IdleAnswer();
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -169,7 +185,10 @@ void RunMainLoopIteration() {
             gQuit = true;
             return;
         }
+        gWaiting = !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        if (gWaiting) ++gIdleCount;
         BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+        gWaiting = false;
         if (result == 0) {
             gQuit = true;
             return;
@@ -215,6 +234,9 @@ void UnregisterPeriodicTask(PeriodicTask* task) {
     }
 }
 
+int32_t MainLoopIdleCount() { return gIdleCount; }
+int32_t PeriodicFiringCount() { return gPeriodicFirings; }
+
 int32_t PeriodicTaskCount() { return int32_t(PeriodicTasks().size()); }
 
 void RunPeriodicPass() {
@@ -226,6 +248,7 @@ void RunPeriodicPass() {
         if (i >= tasks.size()) continue;
         PeriodicTask* task = tasks[i];
         if (now - task->lastFired >= task->period) {
+            ++gPeriodicFirings;
             task->Fire();
             if (i < tasks.size() && tasks[i] == task) task->lastFired = RuntimeTicks();
         }

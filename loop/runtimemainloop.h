@@ -38,6 +38,19 @@ void RunMainLoopIteration();
 // One iteration through the protected call, as RuntimeRun and modal loops run it.
 void RunProtectedIteration();
 
+// ---- The idle point ----------------------------------------------------------------------
+
+// How many times an iteration found everything pending handled (nothing
+// queued, deferred updates run) and went to wait for a message.
+int32_t MainLoopIdleCount();
+// How many times periodic tasks have fired, by their timers or by the loop.
+int32_t PeriodicFiringCount();
+// The registered message the hidden timer window answers, so that another
+// process can see the loop idle: with wParam 0 the idle count while the loop
+// waits with nothing queued, else -1; with wParam 1 the periodic firings.
+constexpr char kMainLoopStateMessage[] = "OrvaneMainLoopState";
+enum MainLoopStateQuery : WPARAM { kAskIdleCount = 0, kAskPeriodicFirings = 1 };
+
 // Objects whose deferred callback runs at the end of the iteration, the last
 // added first. The list holds a reference to each object.
 using DeferredCallback = void (*)(ObjectHeader* object);

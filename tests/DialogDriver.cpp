@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/UnixProgram.h"
+#include "tests/WindowTestSupport.h"
 
 namespace {
 
@@ -41,7 +42,20 @@ std::string UnixPathOf(const std::wstring& path) {
     return out;
 }
 
-void Pause(int ms) { Sleep(DWORD(ms)); }
+// The dialog runs its modal loop (a message sent to it has come back) and
+// none of its windows waits for a paint: its set-up and first paint are over.
+BOOL CALLBACK TakeUnpainted(HWND window, LPARAM data) {
+    if (!GetUpdateRect(window, nullptr, FALSE)) return TRUE;
+    *reinterpret_cast<bool*>(data) = true;
+    return FALSE;
+}
+bool DialogAtRest(HWND dialog) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer)) return false;
+    bool unpainted = GetUpdateRect(dialog, nullptr, FALSE) != FALSE;
+    if (!unpainted) EnumChildWindows(dialog, TakeUnpainted, LPARAM(&unpainted));
+    return !unpainted;
+}
 }  // namespace
 
 namespace {
@@ -88,14 +102,9 @@ bool RunUnixCommand(const std::string& command) {
     if (unixMark.empty()) return false;
     std::string line = "/bin/sh -c \"" + command + "; touch '" + unixMark + "'\"";
     if (!StartUnixProgram(line)) return false;
-    for (int i = 0; i < 300; ++i) {
-        if (GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            DeleteFileW(mark.c_str());
-            return true;
-        }
-        Pause(100);
-    }
-    return false;
+    if (!WaitFor([&] { return GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000)) return false;
+    DeleteFileW(mark.c_str());
+    return true;
 }
 
 bool TypeInto(HWND window, const std::wstring& text) {
@@ -127,9 +136,7 @@ bool EnterFileName(HWND dialog, const std::wstring& name) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         SendMessageW(field, WM_SETTEXT, 0, LPARAM(L""));
         TypeInto(dialog, name);
-        Pause(300);
-        if (WindowText(field) == name) return PressKeys(dialog, "Return");
-
+        if (WaitFor([&] { return WindowText(field) == name; }, 2000)) return PressKeys(dialog, "Return");
     }
     return false;
 }
@@ -171,25 +178,18 @@ bool ClickFileName(HWND dialog, const std::wstring& name) {
     HWND field = FileNameField(dialog);
     for (int attempt = 0; attempt < 4; ++attempt) {
         POINT at = {};
-        if (!ListItemPoint(dialog, name, &at)) {
-            Pause(300);  // the folder may still be listing
-            continue;
-        }
+        // The folder may still be listing.
+        if (!WaitFor([&] { return ListItemPoint(dialog, name, &at); }, 2000)) continue;
         const unsigned long x = XWindowOf(TopLevelOf(dialog));
         RunUnixCommand("xdotool windowfocus " + std::to_string(x) + " sleep 0.2 mousemove " +
                        std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.2 click 1");
-        Pause(300);
-        if (WindowText(field) == name) return PressKeys(dialog, "Return");
+        if (WaitFor([&] { return WindowText(field) == name; }, 2000)) return PressKeys(dialog, "Return");
     }
     return false;
 }
 
-bool WaitClosed(HWND dialog) {
-    for (int i = 0; i < 50; ++i) {
-        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
-        Pause(100);
-    }
-    return false;
+bool WaitClosed(HWND dialog, int timeoutMs) {
+    return WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, timeoutMs);
 }
 
 namespace {
@@ -204,7 +204,7 @@ BOOL CALLBACK TakeTreeView(HWND window, LPARAM data) {
 
 bool WaitForTreeSelection(HWND dialog, const std::wstring& text) {
     HWND tree = nullptr;
-    for (int i = 0; i < 100; ++i) {
+    return WaitFor([&] {
         if (!tree) EnumChildWindows(dialog, TakeTreeView, LPARAM(&tree));
         if (tree) {
             auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
@@ -216,9 +216,8 @@ bool WaitForTreeSelection(HWND dialog, const std::wstring& text) {
             item.cchTextMax = MAX_PATH;
             if (selected && SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item)) && text == name) return true;
         }
-        Pause(100);
-    }
-    return false;
+        return false;
+    }, 10000);
 }
 
 void CancelDialog(HWND dialog) {
@@ -228,17 +227,12 @@ void CancelDialog(HWND dialog) {
 DialogDriver::DialogDriver(Script script)
     : thread_([this, script] {
           HWND dialog = nullptr;
-          for (int i = 0; i < 600 && !dialog; ++i) {
-              Pause(100);
-              dialog = FindProcessDialog();
-          }
-          if (!dialog) return;
-          Pause(700);  // let the dialog finish its set-up and paint
+          if (!WaitFor([&] { return (dialog = FindProcessDialog()) != nullptr; }, 60000)) return;
+          if (!WaitFor([&] { return DialogAtRest(dialog); }, 10000)) return;
           script(dialog);
           finished_ = true;
           // A script that left the dialog open ends it, so that the test goes on.
-          for (int i = 0; i < 100 && IsWindow(dialog) && IsWindowVisible(dialog); ++i) Pause(100);
-          CancelDialog(dialog);
+          if (!WaitClosed(dialog, 10000)) CancelDialog(dialog);
       }) {}
 
 DialogDriver::~DialogDriver() {

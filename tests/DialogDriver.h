@@ -54,8 +54,8 @@ bool EnterFileName(HWND dialog, const std::wstring& name);
 // keyboard map, Japanese among them, do not reach Wine's windows as key
 // strokes without an input method, so such names are chosen this way.)
 bool ClickFileName(HWND dialog, const std::wstring& name);
-// Waits (at most 5 s) for the dialog to close; false when it stays.
-bool WaitClosed(HWND dialog);
+// Waits (at most timeoutMs) for the dialog to close; false when it stays.
+bool WaitClosed(HWND dialog, int timeoutMs = 5000);
 // Waits (at most 10 s) until the folder browser's tree has the item of that
 // text selected.
 bool WaitForTreeSelection(HWND dialog, const std::wstring& text);

@@ -23,22 +23,12 @@ inline bool PointerParked() {
     return GetCursorPos(&p) && p.x == kParked.x && p.y == kParked.y;
 }
 
-// Runs xdotool with the arguments, then takes the input still on its way:
-// the loop runs until the queue stays empty for a while (each iteration
-// takes one message; a key makes several).
-inline void Xdotool(const std::string& arguments) {
-    SetCursorPos(2, 2);
-    std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
-                       std::to_string(kParked.y);
-    ASSERT_TRUE(StartUnixProgram(line)) << "xdotool";
-    // A time-out only: a loaded machine may take long to start xdotool.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !PointerParked();) {
-        RunIterations(1);
-        WaitForMessage();
-    }
-    ASSERT_TRUE(PointerParked()) << "xdotool did not finish: " << line;
-    // Wine may hand on X input some time after the pointer arrived: the
-    // queue must stay empty through 30 iterations.
+// Takes the input still on its way from the display: the loop runs until
+// the queue stays empty through 30 looks 10 ms apart. The loop's idle point
+// is not enough here: X input may reach the queue after the loop has come
+// to rest, even once the pointer reads back where xdotool left it (measured:
+// two arrow keys of one xdotool run still on their way at the idle point).
+inline void TakeInputOnItsWay() {
     int quiet = 0;
     for (DWORD start = GetTickCount(); quiet < 30 && GetTickCount() - start < 5000;) {
         MSG waiting;
@@ -46,4 +36,16 @@ inline void Xdotool(const std::string& arguments) {
         RunIterations(1);
         Sleep(10);
     }
+}
+
+// Runs xdotool with the arguments, then takes the input still on its way
+// (each iteration takes one message; a key makes several).
+inline void Xdotool(const std::string& arguments) {
+    SetCursorPos(2, 2);
+    std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(kParked.x) + " " +
+                       std::to_string(kParked.y);
+    ASSERT_TRUE(StartUnixProgram(line)) << "xdotool";
+    // A time-out only: a loaded machine may take long to start xdotool.
+    ASSERT_TRUE(RunUntil(PointerParked, 3000)) << "xdotool did not finish: " << line;
+    TakeInputOnItsWay();
 }

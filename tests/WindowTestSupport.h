@@ -1,6 +1,7 @@
 // Helpers of the window and control tests: packed property records as
-// compiled code passes them, loop iterations, screen pixels, and classes
-// built as a module builds them.
+// compiled code passes them, loop iterations and the loop's idle point,
+// waits for a condition, screen points and pixels, and classes built as a
+// module builds them.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "objects/ObjectDefinition.h"
 #include "orvane/exports.h"
 #include "strings/string.h"
+#include "ui/UpwardCalls.h"
 
 // A big-endian u16 property index, then the value (b: 1 byte, c: 3 bytes,
 // i: 4 bytes big-endian, s: u32 length and the bytes).
@@ -65,6 +67,46 @@ bool RunUntil(F done, int rounds = 200) {
         WaitForMessage();
     }
     return done();
+}
+
+// Runs the loop until it has handled everything pending and goes to wait
+// for a message (the idle point it counts); a timer of this thread ends
+// that wait. Without a window the loop does not wait (it ends the program
+// once nothing is queued): then nothing queued is its rest. False when the
+// loop stayed busy through the rounds.
+inline bool RunUntilIdle(int rounds = 200) {
+    const int32_t before = MainLoopIdleCount();
+    auto atRest = [&] {
+        MSG waiting;
+        return MainLoopIdleCount() != before ||
+               (RuntimeWindowCount() == 0 && !PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE));
+    };
+    const UINT_PTR wake = SetTimer(nullptr, 0, 10, nullptr);
+    DWORD start = GetTickCount();
+    for (int i = 0; !atRest() && (i < rounds || GetTickCount() - start < DWORD(rounds) * 10); ++i)
+        RunMainLoopIteration();
+    KillTimer(nullptr, wake);
+    return atRest();
+}
+
+// Looks at done() until it holds or about timeoutMs have passed, waiting
+// between looks for a message of this thread (at most 10 ms): for what
+// other threads and processes do. A thread that runs the runtime's loop
+// uses RunUntil instead.
+template <typename F>
+bool WaitFor(F done, int timeoutMs = 15000) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(timeoutMs);) {
+        if (done()) return true;
+        WaitForMessage();
+    }
+    return done();
+}
+
+// The screen point of a client point of the window, as xdotool takes it ("x y").
+inline std::string ScreenAt(HWND window, int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
 // A pixel of the screen at a client point of the window.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loader/ExportTable.h"
@@ -455,6 +456,69 @@ TEST_F(ApplicationTest, DeferredUpdatesRunLastAddedFirstAndWmQuitEndsTheLoop) {
     PostQuitMessage(0);
     RunMainLoopIteration();
     EXPECT_TRUE(gQuit);
+}
+
+// The idle point: an iteration that finds a message queued takes it and
+// counts nothing; one that finds nothing counts an idle point and waits. The
+// hidden timer window answers the count while the loop waits with nothing
+// queued, -1 while it works, and the firings of periodic tasks.
+TEST_F(ApplicationTest, TheLoopCountsItsIdlePointsAndTheTimerWindowAnswersThem) {
+    WindowListCalls previous = SetRuntimeWindowList(TwoWindows());
+    RegisterTimerWindow(GetModuleHandleA(nullptr));
+    ASSERT_NE(TimerWindow(), nullptr);
+    const UINT ask = RegisterWindowMessageA(kMainLoopStateMessage);
+    ASSERT_NE(ask, 0u);
+    MSG waiting;
+    while (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) RunMainLoopIteration();
+
+    int32_t before = MainLoopIdleCount();
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    RunMainLoopIteration();
+    EXPECT_EQ(MainLoopIdleCount(), before);
+
+    // Asked from a deferred update, inside an iteration: working.
+    static LRESULT askedWhileWorking;
+    askedWhileWorking = 0;
+    ObjectHeader* app = CreateInstance(ApplicationDefinition());
+    AddDeferredUpdate(app, [](ObjectHeader*) {
+        askedWhileWorking =
+            SendMessageA(TimerWindow(), RegisterWindowMessageA(kMainLoopStateMessage), kAskIdleCount, 0);
+    });
+    RuntimeUnlockObject(app);
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    RunMainLoopIteration();
+    EXPECT_EQ(askedWhileWorking, -1);
+
+    // Asked from another thread while the loop waits with nothing queued:
+    // the count, which the iteration raised before it went to wait. The
+    // asker then ends the wait.
+    before = MainLoopIdleCount();
+    LRESULT answer = -1;
+    const DWORD loopThread = GetCurrentThreadId();
+    std::thread asker([&] {
+        for (DWORD start = GetTickCount(); answer < 0 && GetTickCount() - start < 10000;) {
+            DWORD_PTR got = 0;
+            if (SendMessageTimeoutA(TimerWindow(), ask, kAskIdleCount, 0, SMTO_NORMAL, 1000, &got))
+                answer = LRESULT(got);
+        }
+        PostThreadMessageA(loopThread, WM_NULL, 0, 0);
+    });
+    RunMainLoopIteration();
+    asker.join();
+    EXPECT_EQ(MainLoopIdleCount(), before + 1);
+    EXPECT_EQ(answer, LRESULT(before + 1));
+
+    // Periodic firings, by the loop's pass and by the timer path.
+    const LRESULT firings = SendMessageA(TimerWindow(), ask, kAskPeriodicFirings, 0);
+    CountingTask task;
+    RegisterPeriodicTask(&task, 0);
+    RunPeriodicPass();
+    DispatchRuntimeTimer(task.timerId);
+    EXPECT_EQ(task.fired, 2);
+    EXPECT_EQ(SendMessageA(TimerWindow(), ask, kAskPeriodicFirings, 0), firings + 2);
+    EXPECT_EQ(PeriodicFiringCount(), int32_t(firings + 2));
+    UnregisterPeriodicTask(&task);
+    SetRuntimeWindowList(previous);
 }
 
 TEST_F(ApplicationTest, ProtectedCallOfNilIsReported) {

@@ -98,13 +98,8 @@ protected:
         events.Clear();
         return w;
     }
-    static std::string ScreenAt(const ObjectHandle& w, int x, int y) {
-        POINT p = {x, y};
-        ClientToScreen(Handle(w), &p);
-        return std::to_string(p.x) + " " + std::to_string(p.y);
-    }
     static std::string Click(const ObjectHandle& w, int x, int y) {
-        return "mousemove " + ScreenAt(w, x, y) + " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2";
+        return "mousemove " + ScreenAt(Handle(w), x, y) + " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.2";
     }
 };
 
@@ -284,10 +279,9 @@ void PressKeys(const std::vector<WORD>& keys) {
         inputs.push_back(in);
     }
     ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), UINT(inputs.size()));
-    for (int i = 0; i < 30; ++i) {
-        RunIterations(1);
-        Sleep(10);
-    }
+    // The strokes are queued when SendInput returns: the loop takes them
+    // until it has nothing left.
+    ASSERT_TRUE(RunUntilIdle());
 }
 
 // A block of the screen, from a client point of the window, as colour values.
@@ -812,7 +806,7 @@ TEST_F(ButtonsTest, AClickTogglesTheCheckBox) {
     EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false}, {"Tick.Action 0", false}}), "");
     // Two quick clicks toggle it twice: the second is no swallowed double click.
     events.Clear();
-    Xdotool("mousemove " + ScreenAt(w, 20, 22) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.3");
+    Xdotool("mousemove " + ScreenAt(Handle(w), 20, 22) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.3");
     EXPECT_EQ(events.Compare({{"Tick.MouseDown 10,12", false},
                               {"Tick.Action 1", false},
                               {"Tick.MouseDown 10,12", false},

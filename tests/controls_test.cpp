@@ -737,15 +737,9 @@ protected:
         contextual.clear();
         return w;
     }
-    // The screen point of a client point of the window.
-    static std::string ScreenAt(const ObjectHandle& w, int x, int y) {
-        POINT p = {x, y};
-        ClientToScreen(Handle(w), &p);
-        return std::to_string(p.x) + " " + std::to_string(p.y);
-    }
     static std::string Click(const ObjectHandle& w, int x, int y, int button = 1, const char* hold = "0.1") {
-        return "mousemove " + ScreenAt(w, x, y) + " sleep 0.2 mousedown " + std::to_string(button) + " sleep " + hold +
-               " mouseup " + std::to_string(button) + " sleep 0.2";
+        return "mousemove " + ScreenAt(Handle(w), x, y) + " sleep 0.2 mousedown " + std::to_string(button) +
+               " sleep " + hold + " mouseup " + std::to_string(button) + " sleep 0.2";
     }
 };
 
@@ -830,7 +824,7 @@ TEST_F(MouseTest, ThePointerRoutineFollowsThePointerOverItsPane) {
     ASSERT_EQ(RuntimeControlPointerHandler(back, reinterpret_cast<void*>(&CanvasPointer)), 1);
     const auto moves = [&](std::initializer_list<POINT> points) {
         std::string command;
-        for (POINT p : points) command += "mousemove " + ScreenAt(w, p.x, p.y) + " sleep 0.2 ";
+        for (POINT p : points) command += "mousemove " + ScreenAt(Handle(w), p.x, p.y) + " sleep 0.2 ";
         return command;
     };
     const struct {
@@ -888,7 +882,8 @@ TEST_F(MouseTest, TheWheelGoesToThePaneUnderThePointerThatAskedForIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " button " + std::to_string(c.button));
         events.Clear();
-        Xdotool("mousemove " + ScreenAt(w, c.x, c.y) + " sleep 0.2 click " + std::to_string(c.button) + " sleep 0.2");
+        Xdotool("mousemove " + ScreenAt(Handle(w), c.x, c.y) + " sleep 0.2 click " + std::to_string(c.button) +
+                " sleep 0.2");
         if (c.event)
             EXPECT_EQ(events.Compare({{c.event, false}}), "");
         else
@@ -897,7 +892,7 @@ TEST_F(MouseTest, TheWheelGoesToThePaneUnderThePointerThatAskedForIt) {
     // Without a routine the back canvas no longer takes the notches.
     ASSERT_EQ(RuntimeControlWheelHandler(back, nullptr), 1);
     events.Clear();
-    Xdotool("mousemove " + ScreenAt(w, 40, 30) + " sleep 0.2 click 4 sleep 0.2");
+    Xdotool("mousemove " + ScreenAt(Handle(w), 40, 30) + " sleep 0.2 click 4 sleep 0.2");
     EXPECT_TRUE(events.Empty()) << events.Text();
 }
 
@@ -973,7 +968,8 @@ TEST_F(MouseTest, EnterMoveAndExitFollowThePointer) {
     Xdotool("sleep 0.1");  // the pointer starts outside the window
     events.Clear();
     recordMoves = true;
-    Xdotool("mousemove " + ScreenAt(w, 260, 190) + " sleep 0.3 mousemove " + ScreenAt(w, 350, 250) + " sleep 0.3");
+    Xdotool("mousemove " + ScreenAt(Handle(w), 260, 190) + " sleep 0.3 mousemove " + ScreenAt(Handle(w), 350, 250) +
+            " sleep 0.3");
     events.WaitForLast("MouseExit");  // the poll sees the pointer gone
     recordMoves = false;
     std::vector<std::string> crossings;

@@ -19,6 +19,7 @@
 #include "tests/TestFiles.h"
 #include "tests/TestStrings.h"
 #include "tests/TestSupport.h"
+#include "tests/WindowTestSupport.h"
 
 namespace {
 
@@ -544,10 +545,7 @@ TEST_F(RealDialogTest, ChoosingAnotherTypeGivesTheSaveNameItsExtension) {
     DialogDriver driver([&](HWND d) {
         // The type list by its mnemonic, the next type by the arrow key.
         PressKeys(d, "alt+t Down");
-        for (int i = 0; i < 30 && renamed != L"plan.txt"; ++i) {
-            Sleep(100);
-            renamed = WindowText(FileNameField(d));
-        }
+        WaitFor([&] { return (renamed = WindowText(FileNameField(d))) == L"plan.txt"; }, 3000);
         PressKeys(d, "Return");
     });
     ObjectHeader* chosen = FolderItemDialogShowModal(dialog.Get());

@@ -283,12 +283,6 @@ void TypeKeysThatClose(const std::string& keys) {
     Xdotool("key --delay 80 " + keys);
 }
 
-std::string ScreenPoint(HWND window, int x, int y) {
-    POINT p = {x, y};
-    ClientToScreen(window, &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 std::vector<std::string> Without(const std::vector<std::string>& events, const std::string& part) {
     std::vector<std::string> out;
     for (const std::string& e : events)
@@ -533,8 +527,8 @@ TEST_F(SliderEditTest, ADraggedThumbReportsOnceAtTheReleaseWithoutLiveScroll) {
         SendMessageW(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
         int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
         std::string moves;
-        for (int dx = 10; dx <= 60; dx += 10) moves += " mousemove " + ScreenPoint(track, x + dx, y) + " sleep 0.1";
-        Xdotool("mousemove " + ScreenPoint(track, x, y) + " sleep 0.2 mousedown 1 sleep 0.2" + moves +
+        for (int dx = 10; dx <= 60; dx += 10) moves += " mousemove " + ScreenAt(track, x + dx, y) + " sleep 0.1";
+        Xdotool("mousemove " + ScreenAt(track, x, y) + " sleep 0.2 mousedown 1 sleep 0.2" + moves +
                 " sleep 0.2 mouseup 1 sleep 0.3");
         int32_t position = int32_t(SendMessageW(track, TBM_GETPOS, 0, 0));
         size_t changes = Count("Scale.ValueChanged");
@@ -612,8 +606,8 @@ TEST_F(SliderEditTest, AScrollBarSharesTheAccessorsAndMovesByItsSteps) {
     // A real click on each arrow: one line step each way, reported once.
     HWND window = Handle(w);
     events.Clear();
-    Xdotool("mousemove " + ScreenPoint(window, 20 + 240 - 6, 50) + " sleep 0.2 click 1 sleep 0.3 mousemove " +
-            ScreenPoint(window, 26, 50) + " sleep 0.2 click 1 sleep 0.3 click 1 sleep 0.3");
+    Xdotool("mousemove " + ScreenAt(window, 20 + 240 - 6, 50) + " sleep 0.2 click 1 sleep 0.3 mousemove " +
+            ScreenAt(window, 26, 50) + " sleep 0.2 click 1 sleep 0.3 click 1 sleep 0.3");
     EXPECT_EQ(Starting("Bar.ValueChanged"),
               (std::vector<std::string>{"Bar.ValueChanged -99", "Bar.ValueChanged -100", "Bar.ValueChanged -101"}))
         << Joined();
@@ -819,7 +813,7 @@ TEST_F(SliderEditTest, ClicksMoveTheFocusBetweenFieldsWithTheirEvents) {
     EXPECT_EQ(GetFocus(), Native(first));
     events.Clear();
     HWND window = Handle(w);
-    Xdotool("mousemove " + ScreenPoint(window, 50, 70) + " sleep 0.2 click 1 sleep 0.3");
+    Xdotool("mousemove " + ScreenAt(window, 50, 70) + " sleep 0.2 click 1 sleep 0.3");
     EXPECT_EQ(events.Compare({{"Second.MouseDown 30,10", false},
                               {"First.LostFocus", false},
                               {"Second.GotFocus", false},
@@ -1561,7 +1555,7 @@ TEST_F(EditSelectionTest, CharacterPositionsAtPointsComputedFromTheFont) {
     int32_t expected = Invoke<int32_t>("InsertionPosAtXY", e, m.x + 2, m.y + 10);
     EXPECT_EQ(expected, 11);
     const Rect16& r = AsControl(e)->rect;
-    Xdotool("mousemove " + ScreenPoint(Handle(w), r.left + m.x + 2, r.top + m.y + 10) + " sleep 0.2 click 1 sleep 0.3");
+    Xdotool("mousemove " + ScreenAt(Handle(w), r.left + m.x + 2, r.top + m.y + 10) + " sleep 0.2 click 1 sleep 0.3");
     EXPECT_EQ(GetInt(e, kEditSelStart), expected);
     EXPECT_EQ(GetInt(e, kEditSelLength), 0);
 }

@@ -19,6 +19,7 @@
 #include "tests/FileDropData.h"
 #include "tests/PngReader.h"
 #include "tests/TestFiles.h"
+#include "tests/WindowTestSupport.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 std::wstring ViewerExe() { return Wide(WinePath(ORVANE_VIEWER_EXE)); }
 std::wstring MapToolExe() { return Wide(WinePath(ORVANE_ROUTEMAP_EXE)); }
 std::wstring SampleRoute(const wchar_t* name) { return std::wstring(kRouteFolder) + name; }
-
-// Waits until done() or about timeoutMs.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (done()) return true;
-        Sleep(50);
-    }
-    return done();
-}
 
 // ---- Pictures -------------------------------------------------------------------------------
 
@@ -182,7 +174,8 @@ struct Child {
 class Viewer {
 public:
     // Starts the viewer with the arguments and, unless told not to, waits
-    // for its main window.
+    // for its main window and then for the viewer at rest (a window that
+    // never comes to rest is not given).
     explicit Viewer(const std::wstring& arguments = L"", bool waitForWindow = true) {
         std::wstring command = L"\"" + ViewerExe() + L"\" " + arguments;
         STARTUPINFOW startup = {};
@@ -193,7 +186,7 @@ public:
             return;
         if (!waitForWindow) return;
         WaitFor([&] { return (window_ = FindMainWindow()) != nullptr && IsWindowVisible(window_); });
-        Settle();
+        if (window_ && !WaitForIdle()) window_ = nullptr;
     }
     ~Viewer() {
         if (!process_.hProcess) return;
@@ -277,16 +270,34 @@ public:
         const RECT c = Client();
         return Screen(o.x + 2, o.y, c.right - 4, c.bottom - 53);
     }
-    // Waits until two looks at the canvas a moment apart agree.
-    void Settle() const {
-        if (!window_) return;
-        Picture last = Canvas();
-        for (int i = 0; i < 40; ++i) {
-            Sleep(150);
-            Picture now = Canvas();
-            if (Differences(now, last) == 0) return;
+    // What the runtime's loop in the viewer answers through its hidden
+    // timer window (kMainLoopStateMessage); -1 when it cannot be asked.
+    LRESULT AskLoop(MainLoopStateQuery question) const {
+        HWND timer = nullptr;
+        EachWindow(nullptr, [&](HWND w) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process != process_.dwProcessId || ClassOf(w) != L"WinTimerClass") return true;
+            timer = w;
+            return false;
+        });
+        static const UINT message = RegisterWindowMessageA(kMainLoopStateMessage);
+        DWORD_PTR answer = 0;
+        if (!timer || !SendMessageTimeoutW(timer, message, question, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return -1;
+        return LRESULT(answer);
+    }
+    // Waits until the viewer's loop has handled everything pending and waits
+    // for messages: two answers in a row that it waits with nothing queued,
+    // with no idle point between them (it went to wait in between, and what
+    // it painted has gone to the display).
+    bool WaitForIdle(int timeoutMs = 15000) const {
+        LRESULT last = -1;
+        return WaitFor([&] {
+            const LRESULT now = AskLoop(kAskIdleCount);
+            const bool idle = now >= 0 && now == last;
             last = now;
-        }
+            return idle;
+        }, timeoutMs);
     }
 
     // xdotool on the window: the command after "xdotool" with the window's
@@ -390,7 +401,7 @@ TEST(Viewer, ALeftDragMovesTheMapByTheDragDistance) {
     ASSERT_NE(viewer.Window(), nullptr);
     const Picture before = viewer.Canvas();
     ASSERT_TRUE(viewer.Drag(1, 300, 200, 30, -20));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     const Picture after = viewer.Canvas();
     // The route moves; the path text (top rows) and the scale bar (bottom
     // right) stay where they are.
@@ -410,7 +421,7 @@ TEST(Viewer, ARightDragOfHalfTheCanvasTurnsTheStartBy90Degrees) {
     Viewer viewer(L"\"" + SampleRoute(L"hanamizuki.csv") + L"\"");
     ASSERT_NE(viewer.Window(), nullptr);
     ASSERT_TRUE(viewer.Drag(3, 100, 200, 328, 0));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     const std::wstring angle = viewer.FieldText(kStartDirectionLeft, kFieldTop);
     EXPECT_NEAR(wcstod(angle.c_str(), nullptr), 90.0, 1e-4) << std::string(angle.begin(), angle.end());
     const Picture expected = MapToolPicture(SampleRoute(L"hanamizuki.csv"), {L"--angle", angle});
@@ -425,16 +436,14 @@ TEST(Viewer, TheRedrawButtonAppliesATypedStartDistanceAndF5ResetsIt) {
     ASSERT_NE(viewer.Window(), nullptr);
     HWND field = viewer.ChildOfClass(L"RichEdit20W", kStartDistanceLeft, kFieldTop);
     ASSERT_NE(field, nullptr);
-    const POINT o = viewer.ClientOrigin();
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDistanceLeft + 20) + " " +
-                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.2 key ctrl+a"));
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), kStartDistanceLeft + 20, kFieldTop + 9) +
+                         " sleep 0.2 click 1 sleep 0.2 key ctrl+a"));
     ASSERT_TRUE(TypeInto(field, L"500"));
     ASSERT_TRUE(WaitFor([&] { return WindowText(field) == L"500"; }));
     // Typing changes nothing until the map is redrawn ("再描画").
     const Picture atZero = MapToolPicture(route);
     EXPECT_EQ(Differences(viewer.Canvas(), atZero), 0);
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 30) + " " + std::to_string(o.y + 502) +
-                         " sleep 0.2 click 1"));
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), 30, 502) + " sleep 0.2 click 1"));
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"500"})));
     // F5 with the focus on the button: the route read again from 0 m.
     ASSERT_TRUE(viewer.Keys("F5"));
@@ -502,10 +511,40 @@ bool SaveInPieces(const std::wstring& path, const std::string& bytes, int pieces
         DWORD written = 0;
         ok = WriteFile(file, bytes.data() + from, DWORD(to - from), &written, nullptr) && written == to - from;
         FlushFileBuffers(file);
-        if (i + 1 < pieces) Sleep(120);  // a save in progress, not a wait for the viewer
+        // The pause of a slow save, shorter than the follower's quiet period:
+        // part of the save, not a wait for the viewer.
+        if (i + 1 < pieces) Sleep(120);
     }
     CloseHandle(file);
     return ok;
+}
+
+// The follower's quiet period (routeviewer/FileFollower.h): a change is read
+// once the file has looked the same for this long.
+constexpr double kFollowerQuietMs = 300;
+
+double Milliseconds() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// The follower looks at its file on the viewer's periodic firings (its only
+// periodic task). Waits for a look after the file changed, then for one
+// more begun a quiet period after that look was seen (the clock is the
+// follower's), then for the loop at rest: by then the follower has acted on
+// the file as it is, or left it.
+bool WaitForFollowerToDecide(const Viewer& viewer) {
+    const LRESULT before = viewer.AskLoop(kAskPeriodicFirings);
+    if (before < 0 || !WaitFor([&] { return viewer.AskLoop(kAskPeriodicFirings) > before; })) return false;
+    const double seen = Milliseconds();
+    LRESULT afterQuiet = -1;
+    return WaitFor([&] {
+        if (afterQuiet < 0 && Milliseconds() - seen > kFollowerQuietMs)
+            afterQuiet = viewer.AskLoop(kAskPeriodicFirings);
+        return afterQuiet >= 0 && viewer.AskLoop(kAskPeriodicFirings) > afterQuiet;
+    }) && viewer.WaitForIdle();
 }
 
 // The map follows its file: saved again (slowly, in pieces), it is drawn
@@ -520,12 +559,11 @@ TEST(Viewer, TheMapFollowsItsFileAsItIsSaved) {
     // A start distance typed and applied by the redraw button.
     HWND field = viewer.ChildOfClass(L"RichEdit20W", kStartDistanceLeft, kFieldTop);
     ASSERT_NE(field, nullptr);
-    const POINT o = viewer.ClientOrigin();
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDistanceLeft + 20) + " " +
-                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.2 key ctrl+a"));
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), kStartDistanceLeft + 20, kFieldTop + 9) +
+                         " sleep 0.2 click 1 sleep 0.2 key ctrl+a"));
     ASSERT_TRUE(TypeInto(field, L"300"));
     ASSERT_TRUE(WaitFor([&] { return WindowText(field) == L"300"; }));
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 30) + " " + std::to_string(o.y + 502) + " sleep 0.2 click 1"));
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), 30, 502) + " sleep 0.2 click 1"));
     ASSERT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"300"})));
 
     ASSERT_TRUE(SaveInPieces(route, FileBytes(SampleRoute(L"hanamizuki.csv")), 4));
@@ -535,7 +573,7 @@ TEST(Viewer, TheMapFollowsItsFileAsItIsSaved) {
 
     // Removed: nothing changes, nothing is said; saved again, it is followed again.
     ASSERT_TRUE(DeleteFileW(route.c_str()));
-    Sleep(1500);  // several looks at the missing file
+    ASSERT_TRUE(WaitForFollowerToDecide(viewer));
     EXPECT_TRUE(viewer.Running());
     EXPECT_EQ(viewer.FindWindowOf(L"#32770", L""), nullptr);
     EXPECT_EQ(Differences(viewer.Canvas(), saved), 0);
@@ -718,15 +756,14 @@ TEST(Viewer, ThePointerOnTheTrackShowsItsDistanceRadiusAndGradient) {
         {"Next", L"2400", 50, 259, L"距離 2400 m\r\n半径 -250 m\r\n勾配 5 ‰"},
         {"Next", L"3500", 50, 259, L"距離 3500 m\r\n直線\r\n勾配 5 ‰"},
     };
-    const POINT o = viewer.ClientOrigin();
-    auto at = [&](int x, int y) { return std::to_string(o.x + 2 + x) + " " + std::to_string(o.y + y); };
+    auto at = [&](int x, int y) { return ScreenAt(viewer.Window(), 2 + x, y); };
     for (const auto& step : steps) {
         SCOPED_TRACE(WinePathless(step.tag));
         if (step.key) {
             ASSERT_TRUE(viewer.Keys(step.key));
         }
         ASSERT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == step.start; }));
-        viewer.Settle();
+        ASSERT_TRUE(viewer.WaitForIdle());
         // Onto the point from a pixel beside it, and resting there.
         ASSERT_TRUE(viewer.X("mousemove " + at(step.x, step.y + 1) + " sleep 0.1 mousemove " + at(step.x, step.y)));
         EXPECT_TRUE(WaitFor([&] { return TagShown(viewer) == step.tag; })) << WinePathless(TagShown(viewer));
@@ -749,25 +786,24 @@ TEST(Viewer, PageKeysInTheFieldsAndTheSliderStayThere) {
     const std::wstring route = StationRoute();
     Viewer viewer(L"\"" + route + L"\"");
     ASSERT_NE(viewer.Window(), nullptr);
-    const POINT o = viewer.ClientOrigin();
     // The angle field: the key goes to the field.
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + kStartDirectionLeft + 20) + " " +
-                         std::to_string(o.y + kFieldTop + 9) + " sleep 0.2 click 1 sleep 0.3 key Next sleep 0.5"));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), kStartDirectionLeft + 20, kFieldTop + 9) +
+                         " sleep 0.2 click 1 sleep 0.3 key Next"));
+    ASSERT_TRUE(viewer.WaitForIdle());
     EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
     EXPECT_EQ(viewer.FieldText(kStartDirectionLeft, kFieldTop), L"0");
     // The slider: a click on its far right end pages it up, then Page Down
     // moves it by its page step (20) and redraws at that scale.
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 650) + " " + std::to_string(o.y + 505) +
-                         " sleep 0.2 click 1 sleep 0.5"));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), 650, 505) +
+                         " sleep 0.2 click 1"));
+    ASSERT_TRUE(viewer.WaitForIdle());
     const int before = SliderPosition(viewer);
     ASSERT_GT(before, -200);
-    ASSERT_TRUE(viewer.X("key Next sleep 0.5"));
+    ASSERT_TRUE(viewer.X("key Next"));
     EXPECT_TRUE(WaitFor([&] { return SliderPosition(viewer) != before; }));
     const int after = SliderPosition(viewer);
     EXPECT_EQ(std::abs(after - before), 20) << before << " -> " << after;
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     EXPECT_EQ(viewer.FieldText(kStartDistanceLeft, kFieldTop), L"0");
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--scale", std::to_wstring(after)})));
 }
@@ -789,7 +825,7 @@ TEST(Viewer, TheViewMenuListsTheStationsAndJumpsToTheChosenOne) {
     ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
     ASSERT_TRUE(EnterFileName(dialog, L"hanamizuki.csv"));
     ASSERT_TRUE(WaitClosed(dialog));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     ASSERT_TRUE(viewer.Keys("alt+v s Down Return"));
     EXPECT_TRUE(WaitFor([&] { return viewer.FieldText(kStartDistanceLeft, kFieldTop) == L"500"; }))
         << WinePathless(viewer.FieldText(kStartDistanceLeft, kFieldTop));
@@ -806,7 +842,7 @@ TEST(Viewer, CtrlZeroFitsTheWholeRouteAsTheMapToolsFit) {
     const Picture fitted = MapToolPicture(route, {L"--fit"});
     ASSERT_GT(Differences(fitted, MapToolPicture(route)), 0);
     ASSERT_TRUE(viewer.Drag(1, 300, 200, 40, 30));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     ASSERT_TRUE(viewer.Keys("ctrl+0"));
     EXPECT_TRUE(ShowsAtLast(viewer, fitted));
     // The label follows the slider.
@@ -853,12 +889,11 @@ TEST(Viewer, TheWheelOverTheCanvasZoomsAboutThePointer) {
     } steps[] = {
         {4, 300, 200, -90}, {4, 120, 330, -80}, {5, 500, 100, -90}, {5, 40, 40, -100}, {4, 400, 475, -100},
     };
-    const POINT o = viewer.ClientOrigin();
     int value = -100;
     long startX = 50, startY = 259;
     for (const auto& step : steps) {
         SCOPED_TRACE(std::to_string(step.button) + " at " + std::to_string(step.x) + "," + std::to_string(step.y));
-        ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 2 + step.x) + " " + std::to_string(o.y + step.y) +
+        ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), 2 + step.x, step.y) +
                              " sleep 0.3 click " + std::to_string(step.button) + " sleep 0.3"));
         if (step.value != value) {
             const double ratio = std::pow(10.0, step.value / 100.0) / std::pow(10.0, value / 100.0);
@@ -867,7 +902,7 @@ TEST(Viewer, TheWheelOverTheCanvasZoomsAboutThePointer) {
             value = step.value;
         }
         EXPECT_TRUE(WaitFor([&] { return SliderPosition(viewer) == value; })) << SliderPosition(viewer);
-        viewer.Settle();
+        ASSERT_TRUE(viewer.WaitForIdle());
         EXPECT_EQ(ScaleLabelShown(viewer), ScaleLabelFor(value));
         const Picture expected = MapToolPicture(
             route, {L"--scale", std::to_wstring(value), L"--origin", std::to_wstring(startX) + L"," + std::to_wstring(startY)});
@@ -952,7 +987,7 @@ TEST(Viewer, ARouteFileDroppedOnTheWindowOpensAsFileOpenDoes) {
     EXPECT_EQ(WaitForSingleObject(dragger, 30000), WAIT_OBJECT_0);
     CloseHandle(dragger);
     EXPECT_EQ(job.result, DRAGDROP_S_DROP);
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     EXPECT_EQ(Differences(viewer.Canvas(), expected), 0);
     EXPECT_TRUE(viewer.Running());
 }
@@ -962,7 +997,7 @@ TEST(Viewer, F5BeforeAnyRouteKeepsTheViewerRunning) {
     ASSERT_NE(viewer.Window(), nullptr);
     const Picture before = viewer.Canvas();
     ASSERT_TRUE(viewer.Keys("F5"));
-    Sleep(1000);
+    ASSERT_TRUE(viewer.WaitForIdle());
     EXPECT_TRUE(viewer.Running());
     EXPECT_NE(viewer.FindMainWindow(), nullptr);
     EXPECT_EQ(Differences(viewer.Canvas(), before), 0);
@@ -974,8 +1009,7 @@ TEST(Viewer, ASliderStepRedrawsAtTheNewScale) {
     ASSERT_NE(viewer.Window(), nullptr);
     // A click on the slider's track left of the thumb: one page (20) down;
     // then the right arrow: one line (1) up.
-    const POINT o = viewer.ClientOrigin();
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(o.x + 370) + " " + std::to_string(o.y + 505) +
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(viewer.Window(), 370, 505) +
                          " sleep 0.2 click 1"));
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--scale", L"-120"})));
     ASSERT_TRUE(viewer.Keys("Right"));
@@ -1002,7 +1036,7 @@ TEST(Viewer, ResizingRedrawsAtTheNewSize) {
     ASSERT_TRUE(WaitFor([&] { return viewer.Client().right > 660; }));
     ASSERT_TRUE(viewer.Keys(taller + " Return"));
     ASSERT_TRUE(WaitFor([&] { return viewer.Client().bottom > 518; }));
-    viewer.Settle();
+    ASSERT_TRUE(viewer.WaitForIdle());
     const RECT client = viewer.Client();
     const Picture after = viewer.Canvas();
     // The canvas follows every edge: only it grows.
@@ -1044,9 +1078,7 @@ TEST(Viewer, TheAboutWindowShowsTheVersionAndClosesOnAClick) {
     });
     EXPECT_NE(texts.find(L"OrvaneRouteViewer\r\nVersion 1.0.0.0|"), std::wstring::npos)
         << std::string(texts.begin(), texts.end());
-    POINT p = {150, 90};
-    ClientToScreen(about, &p);
-    ASSERT_TRUE(viewer.X("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1"));
+    ASSERT_TRUE(viewer.X("mousemove " + ScreenAt(about, 150, 90) + " sleep 0.2 click 1"));
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(about) || !IsWindowVisible(about); }));
     EXPECT_TRUE(viewer.Running());
 }

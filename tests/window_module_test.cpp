@@ -16,6 +16,7 @@
 #include "startup/Win32Owners.h"
 #include "tests/TestFiles.h"
 #include "tests/UnixProgram.h"
+#include "tests/WindowTestSupport.h"
 
 namespace {
 
@@ -78,18 +79,7 @@ bool Xdotool(const std::string& arguments) {
     };
     std::string line = "/usr/bin/xdotool " + arguments + " mousemove " + std::to_string(park.x) + " " +
                        std::to_string(park.y);
-    if (!StartUnixProgram(line)) return false;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeoutMs && !parked();) Sleep(20);
-    return parked();
-}
-
-COLORREF ScreenPixel(HWND window, int x, int y) {
-    POINT p = {x, y};
-    ClientToScreen(window, &p);
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, p.x, p.y);
-    ReleaseDC(nullptr, screen);
-    return c;
+    return StartUnixProgram(line) && WaitFor(parked, kStepTimeoutMs);
 }
 
 SIZE ClientSize(HWND window) {
@@ -141,11 +131,17 @@ public:
 
     // Waits until the trace holds a line that starts with text.
     bool WaitForLine(const std::string& text, DWORD timeout = kStepTimeoutMs) const {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(50)) {
+        return WaitFor([&] {
             for (const std::string& l : Trace())
                 if (l.compare(0, text.size(), text) == 0) return true;
-        }
-        return false;
+            return false;
+        }, int(timeout));
+    }
+    // How many lines start with text.
+    size_t CountLines(const std::string& text) const {
+        size_t n = 0;
+        for (const std::string& l : Trace()) n += l.compare(0, text.size(), text) == 0;
+        return n;
     }
 
     // The lines after the first n, without the paints and activations that
@@ -175,19 +171,6 @@ private:
     DWORD processId_ = 0;
 };
 
-template <typename F>
-bool WaitFor(F done, DWORD timeout = 10000) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(50))
-        if (done()) return true;
-    return done();
-}
-
-std::string ScreenAt(HWND window, int x, int y) {
-    POINT p = {x, y};
-    ClientToScreen(window, &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 std::string Click(HWND window, int x, int y, int button) {
     return "mousemove " + ScreenAt(window, x, y) + " sleep 0.3 mousedown " + std::to_string(button) +
            " sleep 0.3 mouseup " + std::to_string(button) + " sleep 0.3";
@@ -195,9 +178,9 @@ std::string Click(HWND window, int x, int y, int button) {
 
 // Keys pressed on the system's input queue (SendInput): they reach the
 // foreground window, which a click on the module's window made it. They are
-// paced as a person types, and the last is given time to end the system's
-// sizing loop before the next sequence starts: the module gives no sign of
-// that to wait for.
+// paced as a person types (40 ms between strokes, 80 ms more between
+// chords: the typing's own rhythm, not a wait for the module); what the
+// keys do is waited for by the caller.
 struct Chord {
     std::vector<WORD> keys;  // pressed in order, released in reverse
 };
@@ -224,7 +207,15 @@ void PressKeys(const std::vector<Chord>& chords) {
         }
         Sleep(80);
     }
-    Sleep(500);
+}
+
+// Whether the window's thread is in the system's sizing loop or a menu
+// (what the system tells of another process's thread).
+bool InSystemLoop(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+           (info.flags & (GUI_INMOVESIZE | GUI_INMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
 }
 
 std::vector<Chord> Repeat(WORD vk, int n) { return std::vector<Chord>(size_t(n), Chord{{vk}}); }
@@ -243,6 +234,14 @@ std::vector<Chord> SizeBy(WORD edge, WORD move, int steps) {
 }
 
 const std::vector<Chord> kAltF4 = {{{VK_MENU, VK_F4}}};
+
+// A sizing from the keyboard is over: the module reported the one Resized
+// the sizing loop ends with (more than resizedBefore of them) and its thread
+// has left the loop.
+bool WaitForSizingEnd(const ModuleRun& run, HWND window, size_t resizedBefore) {
+    return WaitFor([&] { return run.CountLines("Window.Resized ") > resizedBefore && !InSystemLoop(window); },
+                   int(kStepTimeoutMs));
+}
 
 
 const COLORREF kBlue = RGB(0, 0, 255);
@@ -321,14 +320,14 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     // The sizing loop: Resizing while the edge moves, then one Resized; the
     // canvas follows by its locks and paints its new part.
     n = run.Trace().size();
+    size_t resizes = run.CountLines("Window.Resized ");
     PressKeys(SizeBy(VK_RIGHT, VK_RIGHT, 5));
-    ASSERT_TRUE(WaitFor([&] { return ClientSize(window).cx > 400; }))
-        << (run.Alive() ? "running" : "ended") << Joined(run.Trace());
+    ASSERT_TRUE(WaitForSizingEnd(run, window, resizes)) << (run.Alive() ? "running" : "ended") << Joined(run.Trace());
     SIZE grown = ClientSize(window);
+    ASSERT_GT(grown.cx, 400);
     EXPECT_EQ(grown.cy, 280);
     std::string resized = "Window.Resized " + std::to_string(grown.cx) + "x280 canvas " +
                           std::to_string(280 + grown.cx - 400) + "x190";
-    run.WaitForLine(resized, 5000);
     std::vector<std::string> sizing = run.StepLines(n);
     ASSERT_FALSE(sizing.empty());
     EXPECT_EQ(sizing.back(), resized) << Joined(sizing);
@@ -342,8 +341,12 @@ TEST(WindowModule, AModuleWindowIsOpenedPaintedClickedResizedAndClosedByTheRealL
     // client stays at least 64 x 64 (the system's own smallest width of a
     // window with a caption may be wider than that).
     n = run.Trace().size();
+    resizes = run.CountLines("Window.Resized ");
     PressKeys(SizeBy(VK_LEFT, VK_RIGHT, 70));
+    ASSERT_TRUE(WaitForSizingEnd(run, window, resizes)) << Joined(run.Trace());
+    resizes = run.CountLines("Window.Resized ");
     PressKeys(SizeBy(VK_UP, VK_DOWN, 50));
+    ASSERT_TRUE(WaitForSizingEnd(run, window, resizes)) << Joined(run.Trace());
     ASSERT_TRUE(WaitFor([&] { return ClientSize(window).cy == 64; }))
         << (run.Alive() ? "running" : "ended") << Joined(run.Trace());
     RECT frame;

@@ -277,12 +277,6 @@ std::string XWindow(HWND handle) {
 // The display gives the window the focus, as a window manager does on a click.
 std::string FocusOn(HWND handle) { return "windowfocus " + XWindow(handle) + " sleep 0.4"; }
 
-std::string ScreenAt(HWND handle, int x, int y) {
-    POINT p = {x, y};
-    ClientToScreen(handle, &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 // A click on a bare part of the window: it activates the window (no window
 // manager gives activation for the display's focus alone).
 std::string ClickOn(HWND handle) { return "mousemove " + ScreenAt(handle, 300, 150) + " sleep 0.2 click 1 sleep 0.4"; }
@@ -295,17 +289,14 @@ HCURSOR CursorAt(HWND handle, int x, int y) {
     if (!StartUnixProgram(line)) return nullptr;
     POINT target = {0, 0};
     sscanf(at.c_str(), "%ld %ld", &target.x, &target.y);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+    // xdotool's last step, read back from the display, then the input on
+    // its way: the cursor the window set for the pointer is the one shown.
+    const bool arrived = RunUntil([&] {
         POINT p;
-        GetCursorPos(&p);
-        if (p.x == target.x + 1 && p.y == target.y) break;
-        RunIterations(1);
-        Sleep(5);
-    }
-    for (int i = 0; i < 20; ++i) {
-        RunIterations(1);
-        Sleep(10);
-    }
+        return GetCursorPos(&p) && p.x == target.x + 1 && p.y == target.y;
+    }, 3000);
+    if (!arrived) return nullptr;
+    TakeInputOnItsWay();
     return GetCursor();
 }
 
