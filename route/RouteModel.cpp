@@ -95,9 +95,9 @@ public:
     }
 
 private:
+    // A kind is held only with its argument: ArgumentOf counts on it.
     void Add(Statement* s, StatementKind kind, const TextSpan& text, double number) {
-        s->kinds |= kind;
-        out_->arguments_.Add(Argument{text, number});
+        if (out_->arguments_.Add(Argument{text, number})) s->kinds |= kind;
     }
 
     // The span of bytes that lie in the line, else of a copy beside the text.

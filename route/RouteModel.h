@@ -114,7 +114,8 @@ private:
 };
 
 // Makes a model: the layouts hand over their statements in the order of the
-// walk, then Finish reads every statement's keywords and arguments.
+// walk, each read (its keywords and arguments) as it comes; Finish hands the
+// model over.
 class RouteModelBuilder {
 public:
     // A statement at the distance written as distanceText.

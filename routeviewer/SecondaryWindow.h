@@ -45,7 +45,7 @@ SecondaryKind ProfileKind();   // ProfileWindow.cpp
 
 // Shows the owner's window of the kind, opening it when none is open.
 void ShowSecondaryWindow(ObjectHeader* owner, Secondary kind);
-// The owner's route was read or walked again: its open secondary windows
+// The owner read its route again: its open secondary windows
 // make what they show anew.
 void RedrawSecondaryWindows(ObjectHeader* owner);
 // What a secondary window shows is made anew at its next paint.

@@ -97,7 +97,6 @@ void Rebuild(ObjectHeader* self) {
     Object canvas = Canvas1Of(self);
     if (canvas) DrawGroupIntoPicture(self, canvas.Get());
     CallSlot(self, kDrawMapSlot);
-    RedrawSecondaryWindows(self);
 }
 
 // The route the window holds. Its model is made again from CurrentRouteData
@@ -120,6 +119,8 @@ void HoldRoute(ObjectHeader* self, route::RouteModel* model) {
     if (state) state->route.Swap(*model);
     const route::RouteModel* route = RouteOf(self);
     if (route) RebuildStationMenu(self, *route);
+    // What the secondary windows show is of the route, not of the view.
+    RedrawSecondaryWindows(self);
 }
 
 // The walk's inputs as the controls and the start point give them; the
