@@ -1,10 +1,16 @@
 #include "route/RouteLayouts.h"
 
 #include "orvane/literal.h"
+#include "route/MapHeader.h"
 
 namespace route {
 
 RouteLayout DetectLayout(StringValue* fileName, const orvane::TextList& lines) {
+    if (lines.Count() > 0) {
+        const Text first = orvane::AsUtf8(lines[0]);
+        const MapFileKind kind = ReadMapHeader(TextView(first)).kind;
+        if (kind == MapFileKind::kMap || kind == MapFileKind::kScenario) return RouteLayout::kMap;
+    }
     const TextView name(fileName);
     const TextView rw(ORVANE_TEXT(".rw"));
     if (name.Length() >= rw.Length() && orvane::SameCaseless(name.From(name.Length() - rw.Length()), rw)) return RouteLayout::kRw;

@@ -6,17 +6,23 @@
 //     statements that begin with "." their prefix; ";" begins a comment
 //     expression; $Include reads further files, $Chr(n) stands for a
 //     character; the Track statements are kept, ordered by position;
-//   - rw: the [Railway] section's "position @Command(arguments)" lines.
+//   - rw: the [Railway] section's "position @Command(arguments)" lines;
+//   - map: the newer map grammar ("<name> Map 2.xx" on the first line):
+//     statements "Element[key].Function(args);" at distances set by
+//     expressions, with variables, includes and station lists (MapLayout.h);
+//     a scenario file ("<name> Scenario ...") opens the map its Route names.
 #pragma once
 
 #include "route/RouteModel.h"
 
 namespace route {
 
-enum class RouteLayout : int32_t { kAuto, kLines, kCsv, kRw };
+enum class RouteLayout : int32_t { kAuto, kLines, kCsv, kRw, kMap };
 
-// The layout a file holds: rw for a name ending in ".rw" or a "[Railway]"
-// line, csv for a line that begins with "." or is "With <name>", else lines.
+// The layout a file holds: map for a first line "<name> Map <version>" or
+// "<name> Scenario <version>", rw for a name ending in ".rw" or a
+// "[Railway]" line, csv for a line that begins with "." or is "With <name>",
+// else lines.
 RouteLayout DetectLayout(StringValue* fileName, const orvane::TextList& lines);
 
 // Reads a file that $Include names (relative to the route's folder): its

@@ -46,6 +46,8 @@ void RouteModel::Swap(RouteModel& other) {
     arguments_.Swap(other.arguments_);
     files_.Swap(other.files_);
     lines_.Swap(other.lines_);
+    filesRead_.Swap(other.filesRead_);
+    Trade(title_, other.title_);
     Trade(placed_, other.placed_);
 }
 

@@ -96,6 +96,12 @@ public:
     bool Placed() const { return placed_; }
     // The name of included file k (from 1), as the including file wrote it.
     StringValue* FileName(int32_t file) const { return file > 0 && file <= files_.Count() ? files_[file - 1] : nullptr; }
+    // Every file the route read besides the opened one (includes, station
+    // lists, the map a scenario names), as full paths, in the order read.
+    const orvane::TextList& FilesRead() const { return filesRead_; }
+    // The title a scenario file gives the route; nil when there is none.
+    StringValue* Title() const { return title_.Get(); }
+
     // Line n (from 1) of the route file as read (UTF-8); nil when there is none.
     StringValue* SourceLine(int32_t n) const { return n > 0 && n <= lines_.Count() ? lines_[n - 1] : nullptr; }
 
@@ -109,7 +115,8 @@ private:
     uint32_t besideEncoding_ = kEncodingASCII;  // of views beside the text
     orvane::Array<Statement> statements_;
     orvane::Array<Argument> arguments_;
-    orvane::TextList files_, lines_;
+    orvane::TextList files_, lines_, filesRead_;
+    Text title_;
     bool placed_ = false;
 };
 
