@@ -1,6 +1,7 @@
 #include "route/RouteReading.h"
 
 #include "route/LinesLayout.h"
+#include "route/MapLayout.h"
 #include "route/RouteEncoding.h"
 #include "route/RouteLayouts.h"
 
@@ -39,7 +40,10 @@ AnalysisOutcome ReadRoute(ObjectHeader* file, RouteModel* model, RouteLayout lay
         const Text name = Text::Adopt(fileAbsolutePathGetter(file, 0));
         layout = DetectLayout(name.Get(), lines);
     }
-    if (layout == RouteLayout::kCsv) {
+    if (layout == RouteLayout::kMap) {
+        const Text path = Text::Adopt(fileAbsolutePathGetter(file, 0));
+        ReadMapLayout(path.Get(), FileSystemSource(), model);
+    } else if (layout == RouteLayout::kCsv) {
         BesideTheRoute beside{FolderOf(file)};
         IncludeReader includes;
         includes.read = &BesideTheRoute::Read;
