@@ -115,14 +115,14 @@ void AddGradientMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text,
              r->endY - dy + 8 / s - (10 / s) * Sign(dy), false);
 }
 
-void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, int32_t distance) {
+void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, double distance) {
     const CurveRailObject* r = AsRail(rail);
     const double s = t.scale, a = r->endDirection - kPi / 2, theta = r->endDirection;
     const double px = r->endX - RuntimeCos(a) * 10 / s, py = r->endY - RuntimeSin(a) * 10 / s;
     AddLine(t, kStationColor, r->endX, r->endY, px, py);
     AddLine(t, kStationColor, px, py, px + RuntimeCos(theta) * 30 / s, py + RuntimeSin(theta) * 30 / s);
     AddLabel(t, kStationColor, name, px + Width(t, name) / 2 / s, py + 10 / s, false);
-    Text v = Text::Adopt(StringStr(double(distance)));
+    Text v = Text::Adopt(StringStr(distance));
     AddLabel(t, kStationColor, v.Get(), px + WidthOfOnce(t, v.Get()) / 2 / s, py + 20 / s, false);
 }
 

@@ -24,7 +24,7 @@ struct MarkTarget {
 void AddLimitMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text);
 void AddCurveMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text);
 void AddGradientMark(const MarkTarget& t, ObjectHeader* rail, StringValue* text, double height);
-void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, int32_t distance);
+void AddStationMark(const MarkTarget& t, ObjectHeader* rail, StringValue* name, double distance);
 // Closes the segment (the caller has set the rail's Length) and adds the
 // red cross at the object's lateral offset (metres, the third ";" field
 // after ".freeobj").

@@ -1,5 +1,7 @@
 #include "route/PlacedStatements.h"
 
+#include "route/PositionSort.h"
+
 namespace route {
 
 void PlacedStatements::Add(double position, const Text& statement, int32_t line, int32_t file) {
@@ -8,7 +10,7 @@ void PlacedStatements::Add(double position, const Text& statement, int32_t line,
 }
 
 void PlacedStatements::Finish(const orvane::TextList& files, RouteModel* model) {
-    SortByPosition();
+    SortByPosition(&placed_);
     RouteModelBuilder out;
     out.Expect(placed_.Count());
     for (int32_t i = 0; i < files.Count(); ++i) out.AddFile(files[i]);
@@ -19,31 +21,6 @@ void PlacedStatements::Finish(const orvane::TextList& files, RouteModel* model) 
         RuntimeBackgroundTask();
     }
     out.Finish(model, nullptr, true);
-}
-
-void PlacedStatements::SortByPosition() {
-    const int32_t n = placed_.Count();
-    bool ordered = true;
-    for (int32_t i = 1; i < n && ordered; ++i) ordered = placed_[i - 1].position <= placed_[i].position;
-    if (ordered) return;
-    orvane::Memory<Placed> spare(n);
-    if (!spare) return;
-    Placed* from = placed_.Get();
-    Placed* to = spare.Get();
-    for (int32_t width = 1; width < n; width *= 2) {
-        for (int32_t lo = 0; lo < n; lo += 2 * width) {
-            const int32_t mid = lo + width < n ? lo + width : n, hi = lo + 2 * width < n ? lo + 2 * width : n;
-            int32_t a = lo, b = mid, k = lo;
-            while (a < mid && b < hi) to[k++] = from[b].position < from[a].position ? from[b++] : from[a++];
-            while (a < mid) to[k++] = from[a++];
-            while (b < hi) to[k++] = from[b++];
-        }
-        Placed* t = from;
-        from = to;
-        to = t;
-    }
-    if (from != placed_.Get())
-        for (int32_t i = 0; i < n; ++i) placed_[i] = from[i];
 }
 
 }  // namespace route

@@ -23,9 +23,6 @@ public:
     void Finish(const orvane::TextList& files, RouteModel* model);
 
 private:
-    // A merge sort: stable, and linear for the usual file that is in order.
-    void SortByPosition();
-
     orvane::TextList texts_;
     orvane::Array<Placed> placed_;
 };

@@ -115,6 +115,27 @@ void LinesOfBytes(const TextView& bytes, orvane::TextList* lines) {
     }
 }
 
+Text TextOfBytes(const TextView& bytes, RouteEncoding encoding) {
+    switch (encoding) {
+    case RouteEncoding::kUtf8: {
+        const bool mark = bytes.Length() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+        const TextView text(bytes.Bytes() + (mark ? 3 : 0), bytes.Length() - (mark ? 3 : 0), kEncodingUTF8);
+        return Text::Adopt(StringFromBytes(text.Bytes(), text.Length(), text.IsAscii() ? kEncodingASCII : kEncodingUTF8));
+    }
+    case RouteEncoding::kUtf16Little:
+    case RouteEncoding::kUtf16Big:
+        return FromUtf16(bytes.Bytes() + 2, bytes.Length() - 2, encoding == RouteEncoding::kUtf16Big);
+    case RouteEncoding::kShiftJis: {
+        Object converter = ShiftJisToUtf8();
+        const Text raw = Text::Adopt(StringFromBytes(bytes.Bytes(), bytes.Length(), kEncodingASCII));
+        return Text::Adopt(textConverterConvert(converter.Get(), raw.Get()));
+    }
+    }
+    return Text();
+}
+
+bool IsUtf8Bytes(const TextView& bytes) { return bytes.IsAscii() || IsUtf8Text(bytes); }
+
 bool ReadRouteLines(ObjectHeader* file, orvane::TextList* lines) {
     Object stream = Object::Adopt(file ? FolderItemOpenTextFile(file) : nullptr);
     if (!stream) return false;

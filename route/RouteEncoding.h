@@ -18,6 +18,12 @@ RouteEncoding EncodingOfBytes(const TextView& bytes);
 // empty file is one empty line), as a text stream reads lines.
 void LinesOfBytes(const TextView& bytes, orvane::TextList* lines);
 
+// The whole text of the bytes in UTF-8 (a byte order mark left out), read
+// in the given encoding.
+Text TextOfBytes(const TextView& bytes, RouteEncoding encoding);
+// Whether the bytes are well-formed UTF-8 (plain ASCII is).
+bool IsUtf8Bytes(const TextView& bytes);
+
 // The converter from Shift_JIS to UTF-8, one reference.
 Object ShiftJisToUtf8();
 

@@ -44,6 +44,10 @@ void RouteModel::Swap(RouteModel& other) {
     Trade(besideEncoding_, other.besideEncoding_);
     statements_.Swap(other.statements_);
     arguments_.Swap(other.arguments_);
+    eases_.Swap(other.eases_);
+    problems_.Swap(other.problems_);
+    problemLines_.Swap(other.problemLines_);
+    Trade(exact_, other.exact_);
     files_.Swap(other.files_);
     lines_.Swap(other.lines_);
     filesRead_.Swap(other.filesRead_);
@@ -168,6 +172,46 @@ bool RouteModelBuilder::SameAsLastDistance(const TextView& distanceText) const {
     return true;
 }
 
+void RouteModelBuilder::AddGiven(const TextView& distanceText, double distance, const TextView& statement, int32_t file,
+                                  int32_t number, uint8_t flags) {
+    Statement s;
+    s.line.at = text_.Length();
+    text_.Add(distanceText);
+    text_.Add(TextView(CommaText()));
+    text_.Add(statement);
+    s.line.length = text_.Length() - s.line.at;
+    text_.Add(TextView(EndOfLineText()));
+    s.read = distance;
+    s.distance = SaturatedInteger(distance);
+    s.file = uint16_t(file);
+    s.number = number;
+    s.flags = flags;
+    s.arguments = arguments_.Count();
+    statements_.Add(s);
+}
+
+void RouteModelBuilder::Give(StatementKind kind, const TextView& text, double number) {
+    if (statements_.Count() == 0) return;
+    Statement& s = statements_[statements_.Count() - 1];
+    TextSpan span;
+    if (!text.IsEmpty()) {
+        span = Beside(beside_.Length(), text.Length());
+        beside_.Add(text);
+    }
+    if (arguments_.Add(Argument{span, number})) s.kinds |= kind;
+}
+
+void RouteModelBuilder::GiveEase(const Ease& ease) {
+    if (!eases_.Add(ease)) return;
+    Give(kEaseStatement, TextView(), double(eases_.Count() - 1));
+}
+
+void RouteModelBuilder::AddProblem(const RouteModel::Problem& problem, const TextView& line) {
+    const Text text = line.ToText();
+    // Both lists keep the same count.
+    if (problems_.Add(problem) && !problemLines_.Add(text.Get())) problems_.Resize(problems_.Count() - 1);
+}
+
 void RouteModelBuilder::AddDistance(const TextView& distanceText, int32_t number) {
     Statement s;
     s.line = Beside(beside_.Length(), distanceText.Length());
@@ -212,9 +256,15 @@ void RouteModelBuilder::Finish(RouteModel* model, orvane::TextList* lines, bool 
     made.besideEncoding_ = a == kEncodingUTF8 || b == kEncodingUTF8 ? kEncodingUTF8 : kEncodingASCII;
     made.statements_.Swap(statements_);
     made.arguments_.Swap(arguments_);
+    made.eases_.Swap(eases_);
+    made.problems_.Swap(problems_);
+    made.problemLines_.Swap(problemLines_);
     made.files_.Swap(files_);
+    made.filesRead_.Swap(filesRead_);
+    made.title_ = static_cast<Text&&>(title_);
     if (lines) made.lines_.Swap(*lines);
     made.placed_ = placed;
+    made.exact_ = exact_;
     model->Swap(made);
 }
 

@@ -10,6 +10,7 @@
 // read from that whole line by RouteLine's rules, once, when the model is made.
 #pragma once
 
+#include "route/Ease.h"
 #include "route/RouteText.h"
 
 namespace route {
@@ -21,6 +22,11 @@ enum StatementKind : uint8_t {
     kLimitStatement = 4,
     kStaStatement = 8,
     kFreeObjStatement = 16,
+    // The newer map grammar's own: a turn of the heading at the statement,
+    // and a transition from the statement to the next control point of its
+    // curve or gradient.
+    kTurnStatement = 32,
+    kEaseStatement = 64,
 };
 
 // Bytes of the model: at >= 0 in its normalised text, else at ~at in the
@@ -37,6 +43,11 @@ struct TextSpan {
 //   sta:     the station's name, the same way
 //   freeobj: the third ";" field behind the keyword, as read, untrimmed
 //            (empty when there is none); the offset, sane (0 for none)
+// Statements of the newer map grammar are read by its own reader, which
+// gives their arguments as the walk takes them: a radius (0 straight) or
+// gradient of the piece that follows, with its value as written for the
+// mark; a limit's or station's text; a structure's offset to the left (the
+// grammar counts it to the right); a turn in radians; an ease (EaseOf).
 struct Argument {
     TextSpan text;
     double number = 0;
@@ -58,6 +69,8 @@ struct Statement {
     // A distance line without statements: it sets the distance and nothing
     // is walked.
     static constexpr uint8_t kNoStatement = 2;
+    // A control point that only shapes the track or the gradient: no mark.
+    static constexpr uint8_t kNoMark = 4;
 
     bool Holds(StatementKind k) const { return (kinds & k) != 0; }
 };
@@ -79,6 +92,28 @@ public:
     }
     // Its text.
     TextView ArgumentText(const Statement& s, StatementKind k) const { return View(ArgumentOf(s, k).text); }
+    // The transition that begins at a statement holding kEaseStatement.
+    const Ease& EaseOf(const Statement& s) const { return eases_[int32_t(ArgumentOf(s, kEaseStatement).number)]; }
+
+    // Whether distances are taken as read (the newer map grammar) rather
+    // than in whole metres.
+    bool ExactDistances() const { return exact_; }
+    // A statement's distance as the walk takes it.
+    double DistanceOf(const Statement& s) const { return exact_ ? s.read : double(s.distance); }
+
+    // Problems found while reading (the newer map grammar finds them; the
+    // survey finds those of the other layouts): where and what.
+    struct Problem {
+        int32_t number;    // the line, from 1
+        int32_t file;      // 0: the route file, k: FileName(k)
+        double distance;   // the distance in force there
+        int32_t kind;      // a ReadProblem
+        int32_t unused;
+    };
+    int32_t ProblemCount() const { return problems_.Count(); }
+    const Problem& ProblemAt(int32_t i) const { return problems_[i]; }
+    // The line of problem i as read (UTF-8).
+    StringValue* ProblemLine(int32_t i) const { return problemLines_[i]; }
 
     // The bytes of a span, as ASCII or UTF-8.
     TextView View(const TextSpan& span) const;
@@ -115,9 +150,22 @@ private:
     uint32_t besideEncoding_ = kEncodingASCII;  // of views beside the text
     orvane::Array<Statement> statements_;
     orvane::Array<Argument> arguments_;
-    orvane::TextList files_, lines_, filesRead_;
+    orvane::Array<Ease> eases_;
+    orvane::Array<Problem> problems_;
+    orvane::TextList files_, lines_, filesRead_, problemLines_;
     Text title_;
-    bool placed_ = false;
+    bool placed_ = false, exact_ = false;
+};
+
+// What reading can find wrong (RouteModel::Problem::kind).
+enum ReadProblem : int32_t {
+    kUnreadableStatement,   // the grammar cannot read it
+    kUnsetVariable,         // a variable used before it is set
+    kMissingFile,           // an include or list that cannot be read
+    kNotANumberArgument,    // an argument of a drawn statement that is no number
+    kMissingArgument,       // a drawn statement without the argument it needs
+    kTooDeep,               // an include nested too deep, or beyond the bounds
+    kIncludesItself,        // a file that includes itself
 };
 
 // Makes a model: the layouts hand over their statements in the order of the
@@ -137,6 +185,22 @@ public:
     void Expect(int32_t statements);
     // Included file k is the k-th named.
     void AddFile(StringValue* name) { files_.Add(name); }
+
+    // A statement whose grammar reads it by its own rules: no keyword is
+    // looked for; Give hands its arguments over, in the order of the kinds'
+    // bits (an argument's text is kept beside the normalised text).
+    void AddGiven(const TextView& distanceText, double distance, const TextView& statement, int32_t file, int32_t number,
+                  uint8_t flags);
+    void Give(StatementKind kind, const TextView& text, double number);
+    void GiveEase(const Ease& ease);
+    // A problem found while reading.
+    void AddProblem(const RouteModel::Problem& problem, const TextView& line);
+    // A file read besides the route file (its full path), the title a
+    // scenario gives.
+    void AddFileRead(StringValue* path) { filesRead_.Add(path); }
+    void SetTitle(const TextView& title) { title_ = title.ToText(); }
+    // Distances are taken as read.
+    void ExactDistances() { exact_ = true; }
 
     // The model made (what it held before is gone); the route file's lines
     // (lines, emptied) are kept with it, placed tells the layout.
@@ -159,7 +223,11 @@ private:
     orvane::TextBuilder text_, beside_;
     orvane::Array<Statement> statements_;
     orvane::Array<Argument> arguments_;
-    orvane::TextList files_;
+    orvane::Array<Ease> eases_;
+    orvane::Array<RouteModel::Problem> problems_;
+    orvane::TextList files_, filesRead_, problemLines_;
+    Text title_;
+    bool exact_ = false;
 };
 
 // The model of a normalised route text (as CurrentRouteData holds it): one

@@ -32,39 +32,111 @@ public:
 
     void Take(const RouteModel& model, const Statement& s) {
         if (s.flags & Statement::kNoStatement) return;
-        distance_ = s.distance;
-        if (s.Holds(kPitchStatement) && in_.index) in_.index->AddGradient(distance_, model.ArgumentOf(s, kPitchStatement).number);
-        if (double(distance_) < startDistance_)
+        distance_ = model.DistanceOf(s);
+        if (s.Holds(kPitchStatement) && in_.index) IndexGradient(model, s);
+        if (distance_ < startDistance_)
             Skip(model, s);
         else
             Draw(model, s);
     }
 
 private:
-    double Since(int32_t from) const { return double(distance_) - double(from); }
+    // A transition curve is drawn as arcs of the curvature it has on
+    // average over each, at most this long; shorter where the curvature
+    // changes fast, so that the track stays within a few centimetres of the
+    // transition's own line (the error grows with the change of curvature
+    // times the square of the piece's length). At most kMostPieces for one
+    // stretch, whatever its length.
+    static constexpr double kLongestPiece = 25;
+    static constexpr double kPieceTolerance = 0.02;  // metres
+    static constexpr int32_t kMostPieces = 1024;
+
+    double Since(double from) const { return distance_ - from; }
+
+    // The curve's piece from this statement on: a constant radius, or a
+    // transition.
+    void TakeCurve(const RouteModel& model, const Statement& s) {
+        AsRail(rail_)->radius = model.ArgumentOf(s, kCurveStatement).number;
+        easing_ = s.Holds(kEaseStatement);
+        if (easing_) ease_ = model.EaseOf(s);
+    }
+
+    // The gradients as the pointer's help tag reads them: in a transition,
+    // the gradient at every sixteenth of it.
+    void IndexGradient(const RouteModel& model, const Statement& s) {
+        if (!s.Holds(kEaseStatement)) {
+            in_.index->AddGradient(distance_, model.ArgumentOf(s, kPitchStatement).number);
+            return;
+        }
+        const Ease& e = model.EaseOf(s);
+        for (int32_t k = 0; k < 16; ++k) {
+            const double d = e.from + e.Length() * k / 16;
+            in_.index->AddGradient(d, e.At(d + e.Length() / 32));
+        }
+    }
 
     // Before the start distance nothing is drawn: curves turn the start
     // direction, gradients carry the height.
     void Skip(const RouteModel& model, const Statement& s) {
         CurveRailObject* r = AsRail(rail_);
-        if (s.Holds(kCurveStatement)) {
-            r->startDirection = r->endDirection;
-            r->length = Since(segmentStart_);
-            CurveRailCalculateVertex(rail_);
-            r->radius = model.ArgumentOf(s, kCurveStatement).number;
+        if (s.Holds(kCurveStatement) || s.Holds(kTurnStatement)) {
+            if (easing_) {
+                r->endDirection += ease_.Integral(segmentStart_, distance_);
+            } else {
+                r->startDirection = r->endDirection;
+                r->length = Since(segmentStart_);
+                CurveRailCalculateVertex(rail_);
+            }
+            if (s.Holds(kCurveStatement)) TakeCurve(model, s);
+            if (s.Holds(kTurnStatement)) r->endDirection += model.ArgumentOf(s, kTurnStatement).number;
             segmentStart_ = distance_;
             r->endX = in_.startX / marks_.scale;
             r->endY = in_.startY / marks_.scale;
         }
-        if (s.Holds(kPitchStatement)) heights_.Change(distance_, model.ArgumentOf(s, kPitchStatement).number);
+        if (s.Holds(kPitchStatement)) TakeGradient(model, s);
+    }
+
+    void TakeGradient(const RouteModel& model, const Statement& s) {
+        if (s.Holds(kEaseStatement))
+            heights_.Ease(distance_, model.EaseOf(s));
+        else
+            heights_.Change(distance_, model.ArgumentOf(s, kPitchStatement).number);
+    }
+
+    // One drawn stretch of constant radius from segmentStart_ on, `length`
+    // long.
+    void AddPiece(double from, double length) {
+        ChainRail(rail_);
+        AsRail(rail_)->length = length;
+        AppendRailCopy(marks_.group, rail_);
+        if (in_.box) in_.box->AddRail(rail_);
+        if (in_.index) in_.index->AddSegment(rail_, from);
     }
 
     void Close() {
-        ChainRail(rail_);
-        AsRail(rail_)->length = Since(segmentStart_);
-        AppendRailCopy(marks_.group, rail_);
-        if (in_.box) in_.box->AddRail(rail_);
-        if (in_.index) in_.index->AddSegment(rail_, segmentStart_);
+        if (!easing_) {
+            AddPiece(segmentStart_, Since(segmentStart_));
+            return;
+        }
+        // A transition: arcs of its mean curvature over each piece, so that
+        // the heading at every joint is the transition's own.
+        const double length = Since(segmentStart_);
+        const double change = ease_.end - ease_.start;
+        const double fastest = (change < 0 ? -change : change) * (ease_.shape == Ease::kHalfSine ? kPi / 2 : 1);
+        double piece = fastest > 0 ? RuntimeSqrt(12 * kPieceTolerance / fastest) : kLongestPiece;
+        if (piece > kLongestPiece) piece = kLongestPiece;
+        double n = length > 0 ? RuntimeCeil(length / piece) : 1;
+        if (n > kMostPieces) n = kMostPieces;
+        if (n < 1) n = 1;
+        const int32_t pieces = int32_t(n);
+        CurveRailObject* r = AsRail(rail_);
+        for (int32_t k = 0; k < pieces; ++k) {
+            const double a = segmentStart_ + length * k / pieces;
+            const double b = k + 1 == pieces ? distance_ : segmentStart_ + length * (k + 1) / pieces;
+            const double turn = ease_.Integral(a, b);
+            r->radius = turn == 0 || b == a ? 0 : (b - a) / turn;
+            AddPiece(a, b - a);
+        }
     }
 
     // A label as the shapes keep it: one record for equal texts.
@@ -75,7 +147,9 @@ private:
 
     void Draw(const RouteModel& model, const Statement& s) {
         CurveRailObject* r = AsRail(rail_);
-        if (double(segmentStart_) < startDistance_) segmentStart_ = SaturatedInteger(startDistance_);
+        if (segmentStart_ < startDistance_)
+            segmentStart_ = model.ExactDistances() ? startDistance_ : double(SaturatedInteger(startDistance_));
+        const bool mark = !(s.flags & Statement::kNoMark);
         if (in_.limit && s.Holds(kLimitStatement)) {
             Close();
             AddLimitMark(marks_, rail_, Label(model.ArgumentText(s, kLimitStatement)));
@@ -83,18 +157,25 @@ private:
         }
         if (s.Holds(kCurveStatement)) {
             Close();
-            r->radius = model.ArgumentOf(s, kCurveStatement).number;
-            if (in_.curve) AddCurveMark(marks_, rail_, Label(model.ArgumentText(s, kCurveStatement)));
+            TakeCurve(model, s);
+            if (in_.curve && mark) AddCurveMark(marks_, rail_, Label(model.ArgumentText(s, kCurveStatement)));
+            segmentStart_ = distance_;
+        }
+        if (s.Holds(kTurnStatement)) {
+            Close();
+            r->endDirection += model.ArgumentOf(s, kTurnStatement).number;
             segmentStart_ = distance_;
         }
         if (in_.pitch && s.Holds(kPitchStatement)) {
-            Close();
-            const double height = heights_.At(distance_);
-            Text trimmed;
-            const Argument& pitch = model.ArgumentOf(s, kPitchStatement);
-            AddGradientMark(marks_, rail_, Label(orvane::TrimmedView(model.View(pitch.text), &trimmed)), height);
-            segmentStart_ = distance_;
-            heights_.Change(distance_, pitch.number);
+            if (mark) {
+                Close();
+                const double height = heights_.At(distance_);
+                Text trimmed;
+                const Argument& pitch = model.ArgumentOf(s, kPitchStatement);
+                AddGradientMark(marks_, rail_, Label(orvane::TrimmedView(model.View(pitch.text), &trimmed)), height);
+                segmentStart_ = distance_;
+            }
+            TakeGradient(model, s);
         }
         if (in_.sta && s.Holds(kStaStatement)) {
             Close();
@@ -102,6 +183,10 @@ private:
             segmentStart_ = distance_;
         }
         if (in_.freeObj && s.Holds(kFreeObjStatement)) {
+            if (easing_) {
+                Close();
+                segmentStart_ = distance_;
+            }
             r->length = Since(segmentStart_);
             DrawFreeObjAt(marks_, model.ArgumentOf(s, kFreeObjStatement).number, rail_);
             if (in_.box) in_.box->AddRail(rail_);
@@ -115,8 +200,10 @@ private:
     LabelWidths widths_;
     MarkTarget marks_;
     double startDistance_ = 0;
-    int32_t distance_ = 0;
-    int32_t segmentStart_ = 0;
+    double distance_ = 0;       // of the statement in hand (whole metres but in the newer grammar)
+    double segmentStart_ = 0;
+    bool easing_ = false;       // the curve is in a transition
+    Ease ease_;
     Heights heights_;
     Text label_;  // the last label made, until the mark holds it
 };

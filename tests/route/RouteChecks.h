@@ -8,6 +8,10 @@ void NormaliseChecks();
 // What the route model holds of each statement.
 void ModelChecks();
 void LayoutChecks();
+// The newer map grammar read into the model; its geometry against an
+// integrated reference.
+void MapGrammarChecks();
+void MapGeometryChecks(ObjectHeader* measure);
 void EncodingChecks();
 void WalkChecks(ObjectHeader* measure);
 void ScaleBarChecks();

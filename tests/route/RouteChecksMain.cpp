@@ -24,6 +24,8 @@ int32_t Run() {
     NormaliseChecks();
     ModelChecks();
     LayoutChecks();
+    MapGrammarChecks();
+    MapGeometryChecks(measure.Get());
     EncodingChecks();
     WalkChecks(measure.Get());
     ScaleBarChecks();
