@@ -151,7 +151,7 @@ void AddMapStatements(orvane::Array<MapStatement>* statements, const TextView& t
         case MapOp::kStation: out->Give(kStaStatement, TextView(s.key >= 0 && s.key < names.Count() ? names[s.key] : nullptr), 0); break;
         case MapOp::kStructure: {
             const Text offset = Text::Adopt(StringStr(s.value));
-            out->Give(kFreeObjStatement, TextView(offset), -s.value);
+            out->Give(kFreeObjStatement, TextView(offset), s.value == 0 ? 0 : -s.value);
             break;
         }
         default: break;

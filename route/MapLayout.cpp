@@ -125,6 +125,7 @@ public:
     void ReadOpened(StringValue* path) {
         const TextView p(path);
         opened_ = FolderOf(p).ToText();
+        openedPath_ = Text::Borrow(path);
         Text bytes;
         if (!source_.read || !source_.read(source_.context, path, &bytes)) return;
         const Text text = Decoded(TextView(bytes));
@@ -146,7 +147,7 @@ public:
             names.Add(e ? stationNames_[e->value] : stationKeys_[i]);
         }
         const Text texts = texts_.Finish();
-        out_.ExactDistances();
+        out_.MapGrammar();
         AddMapStatements(&statements_, TextView(texts), names, &out_);
         out_.Finish(model, nullptr, true);
     }
@@ -331,6 +332,8 @@ private:
         }
     }
 
+    bool IsOpened(const Text& path) const { return orvane::SameCaseless(TextView(path), TextView(openedPath_)); }
+
     static bool IsElement(const Token& after) {
         return after.kind == TokenKind::kPunct && (after.punct == '.' || after.punct == '[');
     }
@@ -347,6 +350,10 @@ private:
             Problem(t, at, from, kTooDeep);
             return;
         }
+        if (IsOpened(PathOf(from.folder, name))) {
+            Problem(t, at, from, kIncludesItself);
+            return;
+        }
         int32_t number = 0;
         TextView text;
         const Text path = Find(from.folder, name, &number, &text);
@@ -354,13 +361,14 @@ private:
             Problem(t, at, from, kMissingFile);
             return;
         }
-        for (int32_t i = 0; i < reading_.Count(); ++i)
+        const bool opened = IsOpened(path);
+        for (int32_t i = 0; i < reading_.Count() && !opened; ++i)
             if (reading_[i] == number) {
                 Problem(t, at, from, kIncludesItself);
                 return;
             }
-        if (from.number == number || text.Length() > kMostBytes - bytes_) {
-            Problem(t, at, from, from.number == number ? kIncludesItself : kTooDeep);
+        if (opened || from.number == number || text.Length() > kMostBytes - bytes_) {
+            Problem(t, at, from, opened || from.number == number ? kIncludesItself : kTooDeep);
             return;
         }
         const Text folder = FolderOf(TextView(path)).ToText();
@@ -509,6 +517,7 @@ private:
     MapExpressions expressions_;
     RouteModelBuilder out_;
     Text opened_;                       // the opened file's folder
+    Text openedPath_;                   // its path
     double distance_ = 0;
     orvane::TextInterner fileIndex_;    // lower-cased paths; value: the file's number
     orvane::TextList fileTexts_;        // by number, from 1

@@ -47,7 +47,7 @@ void RouteModel::Swap(RouteModel& other) {
     eases_.Swap(other.eases_);
     problems_.Swap(other.problems_);
     problemLines_.Swap(other.problemLines_);
-    Trade(exact_, other.exact_);
+    Trade(mapGrammar_, other.mapGrammar_);
     files_.Swap(other.files_);
     lines_.Swap(other.lines_);
     filesRead_.Swap(other.filesRead_);
@@ -264,7 +264,7 @@ void RouteModelBuilder::Finish(RouteModel* model, orvane::TextList* lines, bool 
     made.title_ = static_cast<Text&&>(title_);
     if (lines) made.lines_.Swap(*lines);
     made.placed_ = placed;
-    made.exact_ = exact_;
+    made.mapGrammar_ = mapGrammar_;
     model->Swap(made);
 }
 

@@ -95,11 +95,12 @@ public:
     // The transition that begins at a statement holding kEaseStatement.
     const Ease& EaseOf(const Statement& s) const { return eases_[int32_t(ArgumentOf(s, kEaseStatement).number)]; }
 
-    // Whether distances are taken as read (the newer map grammar) rather
-    // than in whole metres.
-    bool ExactDistances() const { return exact_; }
+    // Whether the route was read by the newer map grammar's reader: its
+    // distances are taken as read rather than in whole metres, and its
+    // arguments were checked as they were read.
+    bool MapGrammar() const { return mapGrammar_; }
     // A statement's distance as the walk takes it.
-    double DistanceOf(const Statement& s) const { return exact_ ? s.read : double(s.distance); }
+    double DistanceOf(const Statement& s) const { return mapGrammar_ ? s.read : double(s.distance); }
 
     // Problems found while reading (the newer map grammar finds them; the
     // survey finds those of the other layouts): where and what.
@@ -154,7 +155,7 @@ private:
     orvane::Array<Problem> problems_;
     orvane::TextList files_, lines_, filesRead_, problemLines_;
     Text title_;
-    bool placed_ = false, exact_ = false;
+    bool placed_ = false, mapGrammar_ = false;
 };
 
 // What reading can find wrong (RouteModel::Problem::kind).
@@ -199,8 +200,8 @@ public:
     // scenario gives.
     void AddFileRead(StringValue* path) { filesRead_.Add(path); }
     void SetTitle(const TextView& title) { title_ = title.ToText(); }
-    // Distances are taken as read.
-    void ExactDistances() { exact_ = true; }
+    // The route is read by the newer map grammar's reader.
+    void MapGrammar() { mapGrammar_ = true; }
 
     // The model made (what it held before is gone); the route file's lines
     // (lines, emptied) are kept with it, placed tells the layout.
@@ -227,7 +228,7 @@ private:
     orvane::Array<RouteModel::Problem> problems_;
     orvane::TextList files_, filesRead_, problemLines_;
     Text title_;
-    bool exact_ = false;
+    bool mapGrammar_ = false;
 };
 
 // The model of a normalised route text (as CurrentRouteData holds it): one

@@ -12,8 +12,26 @@ ORVANE_LITERAL(kOutOfOrderAtZero, "distance out of order (the line is read as di
 ORVANE_LITERAL(kNoArgument, "no argument");
 ORVANE_LITERAL(kNotANumber, "not a number");
 ORVANE_LITERAL(kProblemEntry, "line {}: {}: {}{}");
-ORVANE_LITERAL(kIncludedProblemEntry, "line {} of {}: {}: {}{}");
+ORVANE_LITERAL(kIncludedProblemEntry, "{} line {}: {}: {}{}");
 ORVANE_LITERAL(kMore, "...");
+// What reading found (route::ReadProblem), in its order.
+ORVANE_LITERAL(kUnreadableText, "statement not understood");
+ORVANE_LITERAL(kUnsetVariableText, "variable used before it is set");
+ORVANE_LITERAL(kMissingFileText, "file not found");
+ORVANE_LITERAL(kTooDeepText, "include too deep or too much");
+ORVANE_LITERAL(kIncludesItselfText, "file includes itself");
+
+StringValue* ReadProblemKind(int32_t kind) {
+    switch (kind) {
+    case kUnreadableStatement: return ORVANE_STR(kUnreadableText);
+    case kUnsetVariable: return ORVANE_STR(kUnsetVariableText);
+    case kMissingFile: return ORVANE_STR(kMissingFileText);
+    case kNotANumberArgument: return ORVANE_STR(kNotANumber);
+    case kMissingArgument: return ORVANE_STR(kNoArgument);
+    case kTooDeep: return ORVANE_STR(kTooDeepText);
+    default: return ORVANE_STR(kIncludesItselfText);
+    }
+}
 
 ORVANE_LITERAL(kRouteLine, "route: {}\n");
 ORVANE_LITERAL(kLengthLine, "length: {} m (from {} to {})\n");
@@ -46,6 +64,14 @@ TextView Shown(const TextView& line, bool* cut) {
 }  // namespace
 
 RouteSurvey::RouteSurvey(const RouteModel& model) : point_(kMaxPoints), station_(kMaxStations) {
+    // What reading found first, in the order of the files.
+    for (int32_t i = 0; i < model.ProblemCount(); ++i) {
+        const RouteModel::Problem& p = model.ProblemAt(i);
+        distance_ = p.distance;
+        Problem(Place{p.number, model.FileName(p.file), TextView(model.ProblemLine(i))}, ReadProblemKind(p.kind));
+    }
+    distance_ = 0;
+    checkedWhenRead_ = model.MapGrammar();
     for (int32_t i = 0; i < model.Count(); ++i) Take(model, model[i]);
 }
 
@@ -59,7 +85,7 @@ void RouteSurvey::Problem(const Place& at, StringValue* kind) {
     const TextView line = Shown(at.line, &cut);
     orvane::TextBuilder entry;
     if (at.file)
-        entry.Format(ORVANE_STR(kIncludedProblemEntry), at.number, at.file, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
+        entry.Format(ORVANE_STR(kIncludedProblemEntry), at.file, at.number, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
     else
         entry.Format(ORVANE_STR(kProblemEntry), at.number, kind, line, cut ? ORVANE_STR(kMore) : nullptr);
     const Text text = entry.Finish();
@@ -78,11 +104,13 @@ void RouteSurvey::AddPoint(double distance, double gradient) {
         points_ = kMaxPoints / 2;
         pointStride_ *= 2;
     }
-    point_[points_++] = Point{distance, heights_.height, gradient};
+    point_[points_++] = Point{distance, heights_.At(distance), gradient};
     pointSkip_ = pointStride_ - 1;
 }
 
 double RouteSurvey::Written(const TextView& argument, double number, const Place& at) {
+    // The newer grammar's arguments were checked as they were read.
+    if (checkedWhenRead_) return number;
     Text kept;
     if (orvane::TrimmedView(argument, &kept).IsEmpty()) {
         Problem(at, ORVANE_STR(kNoArgument));
@@ -93,7 +121,7 @@ double RouteSurvey::Written(const TextView& argument, double number, const Place
 }
 
 void RouteSurvey::See(const RouteModel& model, const Statement& s, const Place& at) {
-    const double d = double(SaturatedInteger(distance_));
+    const double d = checkedWhenRead_ ? distance_ : double(SaturatedInteger(distance_));
     Text kept;
     if (s.Holds(kCurveStatement)) {
         ++curves_;
@@ -111,21 +139,29 @@ void RouteSurvey::See(const RouteModel& model, const Statement& s, const Place& 
             hasGradient_ = true;
             steepest_ = g;
         }
-        heights_.Change(d, g);
-        AddPoint(d, g);
+        if (s.Holds(kEaseStatement)) {
+            // A vertical transition: its line in eight pieces.
+            const Ease& e = model.EaseOf(s);
+            heights_.Ease(d, e);
+            for (int32_t k = 0; k < 8; ++k) AddPoint(e.from + e.Length() * k / 8, e.At(e.from + e.Length() * k / 8));
+        } else {
+            heights_.Change(d, g);
+            AddPoint(d, g);
+        }
     } else if (s.Holds(kLimitStatement)) {
         ++limits_;
-        if (model.ArgumentText(s, kLimitStatement).IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
+        if (model.ArgumentText(s, kLimitStatement).IsEmpty() && !checkedWhenRead_) Problem(at, ORVANE_STR(kNoArgument));
     } else if (s.Holds(kStaStatement)) {
         ++stationsSeen_;
         const TextView name = model.ArgumentText(s, kStaStatement);
-        if (name.IsEmpty()) Problem(at, ORVANE_STR(kNoArgument));
+        if (name.IsEmpty() && !checkedWhenRead_) Problem(at, ORVANE_STR(kNoArgument));
         if (station_ && stations_ < kMaxStations) station_[stations_++] = Station{name.ToText().Release(), d};
     } else if (s.Holds(kFreeObjStatement)) {
         ++objects_;
         // The offset may be left out; one that is given must be a number.
         const TextView offset = model.ArgumentText(s, kFreeObjStatement);
-        if (!orvane::TrimmedView(offset, &kept).IsEmpty() && !orvane::IsWrittenNumber(offset)) Problem(at, ORVANE_STR(kNotANumber));
+        if (!checkedWhenRead_ && !orvane::TrimmedView(offset, &kept).IsEmpty() && !orvane::IsWrittenNumber(offset))
+            Problem(at, ORVANE_STR(kNotANumber));
     } else if (!orvane::TrimmedView(model.StatementText(s), &kept).IsEmpty()) {
         ++others_;
     }

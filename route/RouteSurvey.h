@@ -70,6 +70,7 @@ private:
 
     double distance_ = 0;
     double previous_ = 0;
+    bool checkedWhenRead_ = false;  // the newer grammar: arguments checked, distances exact
     bool hasDistance_ = false, hasPrevious_ = false;
     double first_ = 0, last_ = 0;
     int32_t curves_ = 0, pitches_ = 0, limits_ = 0, stationsSeen_ = 0, objects_ = 0, others_ = 0;

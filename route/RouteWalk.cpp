@@ -148,7 +148,7 @@ private:
     void Draw(const RouteModel& model, const Statement& s) {
         CurveRailObject* r = AsRail(rail_);
         if (segmentStart_ < startDistance_)
-            segmentStart_ = model.ExactDistances() ? startDistance_ : double(SaturatedInteger(startDistance_));
+            segmentStart_ = model.MapGrammar() ? startDistance_ : double(SaturatedInteger(startDistance_));
         const bool mark = !(s.flags & Statement::kNoMark);
         if (in_.limit && s.Holds(kLimitStatement)) {
             Close();

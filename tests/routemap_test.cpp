@@ -659,8 +659,8 @@ TEST_F(RouteMap, ProblemsOfTheSimulatorsLayoutNameTheirFile) {
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(at), "problems: 3\n"
                                   "line 3: no argument: Track.curve ;0\n"
-                                  "line 3 of parts\\east.csv: not a number: Track.pitch x\n"
-                                  "line 2 of parts\\east.csv: no argument: Track.sta;\n");
+                                  "parts\\east.csv line 3: not a number: Track.pitch x\n"
+                                  "parts\\east.csv line 2: no argument: Track.sta;\n");
 }
 
 TEST_F(RouteMap, GradientProfileShowsHeightsStationsAndGradients) {

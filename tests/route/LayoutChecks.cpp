@@ -174,7 +174,7 @@ void LayoutChecks() {
     const route::RouteSurvey survey(badModel);
     check::Equal(survey.ProblemCount(), 1, L("one problem"));
     if (survey.ProblemCount() == 1) {
-        check::SameText(survey.ProblemText(0), L("line 3 of bad.csv: not a number: Track.Curve abc;0"), L("its text"));
+        check::SameText(survey.ProblemText(0), L("bad.csv line 3: not a number: Track.Curve abc;0"), L("its text"));
         check::Near(survey.ProblemDistance(0), 150, 0, L("its distance"));
     }
 
