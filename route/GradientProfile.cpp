@@ -126,6 +126,7 @@ Object DrawGradientProfile(const RouteSurvey& survey, int32_t width, int32_t hei
     graphicsForeColorSetter(g.Get(), 0, kGradientColor);
     for (int32_t i = 0; i < n; ++i) {
         const RouteSurvey::Point& p = survey.PointAt(i);
+        if (!p.change) continue;
         Text t = Text::Adopt(StringStr(p.gradient));
         const int32_t x = plot.X(p.distance) + 2, baseline = plot.Y(p.height) - 4;
         const Box box{x, baseline - kAbove, x + RuntimeGraphicsStringWidth(g.Get(), t.Get()), baseline + kBelow};

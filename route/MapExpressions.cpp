@@ -43,11 +43,13 @@ double MapValue::Number() const {
 }
 
 TextView LowerName(const TextView& name, Text* lowered) {
-    if (!name.HasAsciiUpper()) return name;
+    // One encoding for equal bytes: the interners compare it too.
+    const uint32_t encoding = name.IsAscii() ? kEncodingASCII : kEncodingUTF8;
+    if (!name.HasAsciiUpper() && name.Encoding() == encoding) return name;
     orvane::Memory<uint8_t> bytes(name.Length());
     if (!bytes) return name;
     for (int32_t i = 0; i < name.Length(); ++i) bytes[i] = orvane::AsciiLower(name[i]);
-    *lowered = Text::Adopt(StringFromBytes(bytes.Get(), name.Length(), name.Encoding()));
+    *lowered = Text::Adopt(StringFromBytes(bytes.Get(), name.Length(), encoding));
     return TextView(*lowered);
 }
 

@@ -72,8 +72,9 @@ private:
     uint32_t random_ = kSeed;
 };
 
-// The name lower-cased (ASCII letters) into *lowered when it holds capitals;
-// the view of it either way.
+// The name as a key of names that match without regard to case: ASCII
+// letters lower-cased, ASCII or UTF-8 by its bytes (made into *lowered when
+// it is not so already); the view of it either way.
 TextView LowerName(const TextView& name, Text* lowered);
 
 }  // namespace route

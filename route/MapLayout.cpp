@@ -532,12 +532,7 @@ private:
 
 bool ReadFromFileSystem(void*, StringValue* path, Text* bytes) {
     Object file = Object::Adopt(RuntimeGetFolderItem(path));
-    if (!file) return false;
-    Object stream = Object::Adopt(FolderItemOpenTextFile(file.Get()));
-    if (!stream) return false;
-    *bytes = Text::Adopt(TextInputStreamReadAll(stream.Get(), nullptr));
-    TextInputStreamClose(stream.Get());
-    return true;
+    return file && ReadFileBytes(file.Get(), bytes);
 }
 
 }  // namespace
@@ -546,6 +541,12 @@ MapSource FileSystemSource() {
     MapSource s;
     s.read = &ReadFromFileSystem;
     return s;
+}
+
+bool IsMapFile(const TextView& bytes) {
+    int32_t from = bytes.Length() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    const MapFileKind kind = ReadMapHeader(FirstLine(bytes.From(from))).kind;
+    return kind == MapFileKind::kMap || kind == MapFileKind::kScenario;
 }
 
 void ReadMapLayout(StringValue* path, const MapSource& source, RouteModel* model) {

@@ -28,6 +28,9 @@ struct MapSource {
 // reads; the files read go in the model's FilesRead.
 void ReadMapLayout(StringValue* path, const MapSource& source, RouteModel* model);
 
+// Whether the bytes begin as a map or scenario file does (UTF-8 or ASCII).
+bool IsMapFile(const TextView& bytes);
+
 // The files of the file system (FolderItems).
 MapSource FileSystemSource();
 

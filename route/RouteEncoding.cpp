@@ -136,11 +136,17 @@ Text TextOfBytes(const TextView& bytes, RouteEncoding encoding) {
 
 bool IsUtf8Bytes(const TextView& bytes) { return bytes.IsAscii() || IsUtf8Text(bytes); }
 
-bool ReadRouteLines(ObjectHeader* file, orvane::TextList* lines) {
+bool ReadFileBytes(ObjectHeader* file, Text* bytes) {
     Object stream = Object::Adopt(file ? FolderItemOpenTextFile(file) : nullptr);
     if (!stream) return false;
-    const Text all = Text::Adopt(TextInputStreamReadAll(stream.Get(), nullptr));
+    *bytes = Text::Adopt(TextInputStreamReadAll(stream.Get(), nullptr));
     TextInputStreamClose(stream.Get());
+    return true;
+}
+
+bool ReadRouteLines(ObjectHeader* file, orvane::TextList* lines) {
+    Text all;
+    if (!ReadFileBytes(file, &all)) return false;
     LinesOfBytes(TextView(all), lines);
     return true;
 }

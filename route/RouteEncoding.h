@@ -27,6 +27,8 @@ bool IsUtf8Bytes(const TextView& bytes);
 // The converter from Shift_JIS to UTF-8, one reference.
 Object ShiftJisToUtf8();
 
+// The bytes of a file (a FolderItem); false when it cannot be opened.
+bool ReadFileBytes(ObjectHeader* file, Text* bytes);
 // The lines of a route file (a FolderItem); false when it cannot be opened.
 bool ReadRouteLines(ObjectHeader* file, orvane::TextList* lines);
 

@@ -30,19 +30,42 @@ Text FolderOf(ObjectHeader* file) {
     return p.Before(slash + 1).ToText();
 }
 
+// The opened file's bytes, read already; every other file from the file system.
+struct OpenedFile {
+    StringValue* path;
+    const Text* bytes;
+
+    static bool Read(void* context, StringValue* path, Text* bytes) {
+        const OpenedFile* self = static_cast<const OpenedFile*>(context);
+        if (orvane::SameCaseless(TextView(path), TextView(self->path))) {
+            *bytes = *self->bytes;
+            return true;
+        }
+        const MapSource files = FileSystemSource();
+        return files.read(files.context, path, bytes);
+    }
+};
+
 }  // namespace
 
 AnalysisOutcome ReadRoute(ObjectHeader* file, RouteModel* model, RouteLayout layout) {
     if (!file) return AnalysisOutcome::kNoFile;
+    Text bytes;
+    if (!ReadFileBytes(file, &bytes)) return AnalysisOutcome::kNotOpened;
+    const Text path = Text::Adopt(fileAbsolutePathGetter(file, 0));
     orvane::TextList lines;
-    if (!ReadRouteLines(file, &lines)) return AnalysisOutcome::kNotOpened;
-    if (layout == RouteLayout::kAuto) {
-        const Text name = Text::Adopt(fileAbsolutePathGetter(file, 0));
-        layout = DetectLayout(name.Get(), lines);
+    if (layout == RouteLayout::kAuto && IsMapFile(TextView(bytes))) {
+        layout = RouteLayout::kMap;
+    } else if (layout != RouteLayout::kMap) {
+        LinesOfBytes(TextView(bytes), &lines);
+        if (layout == RouteLayout::kAuto) layout = DetectLayout(path.Get(), lines);
     }
     if (layout == RouteLayout::kMap) {
-        const Text path = Text::Adopt(fileAbsolutePathGetter(file, 0));
-        ReadMapLayout(path.Get(), FileSystemSource(), model);
+        OpenedFile opened{path.Get(), &bytes};
+        MapSource source;
+        source.read = &OpenedFile::Read;
+        source.context = &opened;
+        ReadMapLayout(path.Get(), source, model);
     } else if (layout == RouteLayout::kCsv) {
         BesideTheRoute beside{FolderOf(file)};
         IncludeReader includes;

@@ -92,7 +92,7 @@ void RouteSurvey::Problem(const Place& at, StringValue* kind) {
     if (problemTexts_.Add(text.Get())) problemDistances_.Add(double(SaturatedInteger(distance_)));
 }
 
-void RouteSurvey::AddPoint(double distance, double gradient) {
+void RouteSurvey::AddPoint(double distance, double gradient, bool change) {
     if (!point_) return;
     if (pointSkip_ > 0) {
         --pointSkip_;
@@ -104,7 +104,7 @@ void RouteSurvey::AddPoint(double distance, double gradient) {
         points_ = kMaxPoints / 2;
         pointStride_ *= 2;
     }
-    point_[points_++] = Point{distance, heights_.At(distance), gradient};
+    point_[points_++] = Point{distance, heights_.At(distance), gradient, change};
     pointSkip_ = pointStride_ - 1;
 }
 
@@ -143,7 +143,7 @@ void RouteSurvey::See(const RouteModel& model, const Statement& s, const Place& 
             // A vertical transition: its line in eight pieces.
             const Ease& e = model.EaseOf(s);
             heights_.Ease(d, e);
-            for (int32_t k = 0; k < 8; ++k) AddPoint(e.from + e.Length() * k / 8, e.At(e.from + e.Length() * k / 8));
+            for (int32_t k = 0; k < 8; ++k) AddPoint(e.from + e.Length() * k / 8, e.At(e.from + e.Length() * k / 8), k == 0);
         } else {
             heights_.Change(d, g);
             AddPoint(d, g);

@@ -39,6 +39,7 @@ public:
 
     struct Point {
         double distance, height, gradient;
+        bool change;  // a gradient set here (not a point inside a vertical transition)
     };
     struct Station {
         StringValue* name;  // one reference, released with the survey
@@ -63,7 +64,7 @@ private:
     void See(const RouteModel& model, const Statement& s, const Place& at);
     void Problem(const Place& at, StringValue* kind);
     void Distance();  // distance_ is the line's distance
-    void AddPoint(double distance, double gradient);
+    void AddPoint(double distance, double gradient, bool change = true);
     // The number in a radius or gradient, with the problem listed when it
     // is blank or not a written number.
     double Written(const TextView& text, double number, const Place& at);
