@@ -390,7 +390,16 @@ private:
         for (;;) {
             if (t->At('[')) {
                 t->Take();
-                if (!Expression(t, first, file, &key) || !t->At(']')) return false;
+                if (t->Peek().kind == TokenKind::kName && t->PeekAfter().kind == TokenKind::kPunct &&
+                    t->PeekAfter().punct == ']' && !Named(t->Bytes(t->Peek()), ORVANE_TEXT("distance"))) {
+                    // A key written without quotes.
+                    key = MapValue();
+                    key.text = t->Bytes(t->Take()).ToText();
+                    key.isText = true;
+                } else if (!Expression(t, first, file, &key)) {
+                    return false;
+                }
+                if (!t->At(']')) return false;
                 t->Take();
                 keyed = true;
             }

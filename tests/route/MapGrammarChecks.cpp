@@ -128,9 +128,9 @@ void MapGrammarChecks() {
           L("C:\\r\\l.txt"), L("\xEF\xBB\xBFSimulator Station List 2.00\n# key, name\n 'k2' , \"花水木\" , // a comment\n")},
          L("2: 0\n3: 10 sta=[花水木]0\n3: 10 sta=[花]0\n"), nullptr},
         {L("an ASCII map naming stations of a UTF-8 list: keys match whatever the files' encodings"),
-         {L("C:\\r\\a.txt"), L("Simulator Map 2.02\nStation.Load('l.txt'); 0; Station['a'].Put(1,0,0);"),
+         {L("C:\\r\\a.txt"), L("Simulator Map 2.02\nStation.Load('l.txt'); 0; Station['a'].Put(1,0,0); Station[A].Put(1,0,0);"),
           L("C:\\r\\l.txt"), L("Simulator Station List 2.00\nA, 北駅\n")},
-         L("2: 0\n2: 0 sta=[北駅]0\n"), nullptr},
+         L("2: 0\n2: 0 sta=[北駅]0\n2: 0 sta=[北駅]0\n"), nullptr},
         {L("structures on the own track: Put, Put0, PutBetween, keys as texts"),
          {L("C:\\r\\t.txt"),
           L("simulator map 2.02\n5; Structure['a'].Put('0', -3, 0, 0); Structure['b'].Put0(0, 1, 25);\n"
