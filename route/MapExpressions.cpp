@@ -10,6 +10,9 @@ namespace {
 // Nesting deeper than this is not read: a file of a million "(" must not
 // take the stack.
 constexpr int32_t kDeepestExpression = 200;
+// Texts are joined up to this length: "$a = $a + $a;" a few dozen times
+// over must not take all memory.
+constexpr int32_t kLongestText = 1 << 16;
 
 // A number as a "+" with a text joins it: whole numbers as integers.
 Text NumberText(double v) {
@@ -108,6 +111,7 @@ bool MapExpressions::Sum(MapValue* out) {
         if (plus && (out->isText || right.isText)) {
             const Text a = out->isText ? out->text : NumberText(out->number);
             const Text b = right.isText ? right.text : NumberText(right.number);
+            if (a.Length() + b.Length() > kLongestText) return false;
             out->text = Join(a.Get(), b.Get());
             out->isText = true;
         } else {

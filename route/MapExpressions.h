@@ -47,7 +47,8 @@ public:
     explicit MapExpressions(MapVariables* variables) : variables_(variables) {}
 
     // One expression from the tokens; false when the grammar cannot read it
-    // (the tokens then stand where reading stopped). A variable used
+    // (the tokens then stand where reading stopped), or when it nests too
+    // deep or joins too long a text. A variable used
     // before it is set counts 0 and sets *unset.
     bool Read(MapTokens* t, double distance, MapValue* out, bool* unset);
 

@@ -180,6 +180,33 @@ void MapGrammarChecks() {
         for (int32_t i = 0; i < files.count; ++i) RuntimeUnlockString(files.paths[i]);
     }
 
+    // Expressions that would take the stack or the memory are not read: a
+    // text doubled over and over, parentheses nested hundreds deep.
+    check::Section(L("map grammar: bounds of expressions"));
+    {
+        orvane::TextBuilder text;
+        text.Add(TextView(L("Simulator Map 2.02\n$a = 'abcdefgh';\n")));
+        for (int32_t i = 0; i < 20; ++i) text.Add(TextView(L("$a = $a + $a;\n")));
+        for (int32_t i = 0; i < 300; ++i) text.Add(TextView(L("(")));
+        text.Add(TextView(L("1")));
+        for (int32_t i = 0; i < 300; ++i) text.Add(TextView(L(")")));
+        text.Add(TextView(L(";\n100; Curve.Begin(((((300)))));")));
+        const Text map = text.Finish();
+        check::MapFiles files;
+        files.Add(L("C:\\e\\m.txt"), map);
+        route::RouteModel model;
+        route::ReadMapLayout(L("C:\\e\\m.txt"), files.Source(), &model);
+        const Text got = Dump(model), problems = Problems(model);
+        check::SameText(got.Get(), L("24: 100 curve=[300]300\n"), L("the statements that can be read"));
+        // 8 bytes doubled 13 times are 64 KB: the 14th doubling is refused,
+        // and every one after it.
+        orvane::TextBuilder want;
+        for (int32_t line = 16; line <= 22; ++line) want.Format(L("{} 0: $a = $a + $a;\n"), line);
+        const Text wanted = want.Finish();
+        check::True(TextView(problems).Before(wanted.Length()).SameAs(TextView(wanted)), L("the doublings refused"));
+        check::Equal(model.ProblemCount(), 8, L("problems: seven doublings and the nesting"));
+    }
+
     // The survey lists what reading found, in the opened file and in others.
     check::Section(L("map grammar: problems as the report lists them"));
     {
