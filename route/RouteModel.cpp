@@ -213,6 +213,7 @@ void RouteModelBuilder::Finish(RouteModel* model, orvane::TextList* lines, bool 
     made.statements_.Swap(statements_);
     made.arguments_.Swap(arguments_);
     made.files_.Swap(files_);
+    made.filesRead_.Swap(filesRead_);
     if (lines) made.lines_.Swap(*lines);
     made.placed_ = placed;
     model->Swap(made);

@@ -137,6 +137,9 @@ public:
     void Expect(int32_t statements);
     // Included file k is the k-th named.
     void AddFile(StringValue* name) { files_.Add(name); }
+    // A file the route read besides the opened one, by its full path (the
+    // model's FilesRead, in the order added).
+    void AddFileRead(StringValue* path) { filesRead_.Add(path); }
 
     // The model made (what it held before is gone); the route file's lines
     // (lines, emptied) are kept with it, placed tells the layout.
@@ -159,7 +162,7 @@ private:
     orvane::TextBuilder text_, beside_;
     orvane::Array<Statement> statements_;
     orvane::Array<Argument> arguments_;
-    orvane::TextList files_;
+    orvane::TextList files_, filesRead_;
 };
 
 // The model of a normalised route text (as CurrentRouteData holds it): one
