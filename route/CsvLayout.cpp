@@ -82,9 +82,20 @@ public:
         }
     }
 
-    void Finish(RouteModel* model) { placed_.Finish(files_, model); }
+    void Finish(RouteModel* model) { placed_.Finish(files_, model, &filesRead_); }
 
 private:
+    // The full path of an included file read, once however often it is
+    // included.
+    void NoteFileRead(StringValue* name) {
+        if (!includes_.path) return;
+        const Text path = includes_.path(includes_.context, name);
+        if (path.IsEmpty()) return;
+        for (int32_t i = 0; i < filesRead_.Count(); ++i)
+            if (RuntimeStringCompare(filesRead_[i], path.Get()) == 0) return;
+        filesRead_.Add(path.Get());
+    }
+
     void Expression(const TextView& raw, int32_t line, double offset, int32_t file, int32_t depth) {
         const Text replaced = WithCharacters(raw);
         const TextView e = orvane::WithoutBlanks(TextView(replaced));
@@ -136,6 +147,7 @@ private:
         orvane::TextList lines;
         if (file.IsEmpty() || files_.Count() >= kMostIncludedFiles) return;
         if (!includes_.read(includes_.context, file.Get(), &lines)) return;
+        NoteFileRead(file.Get());
         int64_t bytes = 0;
         for (int32_t i = 0; i < lines.Count() && bytes <= kMostIncludedBytes; ++i) bytes += (lines[i] ? lines[i]->length : 0) + 1;
         if (bytes > kMostIncludedBytes - includedBytes_ || !files_.Add(file.Get())) return;
@@ -147,6 +159,7 @@ private:
     double position_ = 0;
     Text prefix_;
     orvane::TextList files_;  // the included files by number, from 1
+    orvane::TextList filesRead_;  // their full paths, each once
     int32_t includedBytes_ = 0;  // the text of those files, a line end counted as one byte
     PlacedStatements placed_;
 };

@@ -66,7 +66,11 @@ Object DrawGradientProfile(const RouteSurvey& survey, int32_t width, int32_t hei
     double endHeight = 0;
     if (n > 0) {
         const RouteSurvey::Point& last = survey.PointAt(n - 1);
-        endHeight = SaneNumber(Heights{last.height, last.gradient, last.distance}.At(d1));
+        Heights after;
+        after.height = last.height;
+        after.gradient = last.gradient;
+        after.start = last.distance;
+        endHeight = SaneNumber(after.At(d1));
     }
     double h0 = 0, h1 = 0;
     for (int32_t i = 0; i < n; ++i) {

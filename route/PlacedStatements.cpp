@@ -9,11 +9,12 @@ void PlacedStatements::Add(double position, const Text& statement, int32_t line,
     placed_.Add(Placed{position, texts_.Count() - 1, line, file});
 }
 
-void PlacedStatements::Finish(const orvane::TextList& files, RouteModel* model) {
+void PlacedStatements::Finish(const orvane::TextList& files, RouteModel* model, const orvane::TextList* filesRead) {
     SortByPosition(&placed_);
     RouteModelBuilder out;
     out.Expect(placed_.Count());
     for (int32_t i = 0; i < files.Count(); ++i) out.AddFile(files[i]);
+    for (int32_t i = 0; filesRead && i < filesRead->Count(); ++i) out.AddFileRead((*filesRead)[i]);
     for (int32_t i = 0; i < placed_.Count(); ++i) {
         const Placed& p = placed_[i];
         const Text position = Text::Adopt(StringStr(p.position));

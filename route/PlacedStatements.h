@@ -19,8 +19,9 @@ class PlacedStatements {
 public:
     void Add(double position, const Text& statement, int32_t line, int32_t file);
     // The statements into the model, ordered by position; included file k
-    // is files[k - 1].
-    void Finish(const orvane::TextList& files, RouteModel* model);
+    // is files[k - 1]; the files read besides the route's, by their full
+    // paths, when given, are the model's FilesRead.
+    void Finish(const orvane::TextList& files, RouteModel* model, const orvane::TextList* filesRead = nullptr);
 
 private:
     orvane::TextList texts_;

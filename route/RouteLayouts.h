@@ -26,10 +26,12 @@ enum class RouteLayout : int32_t { kAuto, kLines, kCsv, kRw, kMap };
 RouteLayout DetectLayout(StringValue* fileName, const orvane::TextList& lines);
 
 // Reads a file that $Include names (relative to the route's folder): its
-// converted lines; false when it cannot be read.
+// converted lines; false when it cannot be read. Its full path, when path is
+// given, goes in the model's FilesRead.
 struct IncludeReader {
     bool (*read)(void* context, StringValue* name, orvane::TextList* lines) = nullptr;
     void* context = nullptr;
+    Text (*path)(void* context, StringValue* name) = nullptr;
 };
 
 // The model of the file's lines in the csv or rw layout: the statements

@@ -14,10 +14,12 @@ struct BesideTheRoute {
     Text folder;  // the route's folder with its trailing backslash
 
     static bool Read(void* context, StringValue* name, orvane::TextList* lines) {
-        const BesideTheRoute* self = static_cast<const BesideTheRoute*>(context);
-        const Text path = Join(self->folder.Get(), name);
+        const Text path = Path(context, name);
         Object file = Object::Adopt(RuntimeGetFolderItem(path.Get()));
         return file && ReadRouteLines(file.Get(), lines);
+    }
+    static Text Path(void* context, StringValue* name) {
+        return Join(static_cast<const BesideTheRoute*>(context)->folder.Get(), name);
     }
 };
 
@@ -70,6 +72,7 @@ AnalysisOutcome ReadRoute(ObjectHeader* file, RouteModel* model, RouteLayout lay
         BesideTheRoute beside{FolderOf(file)};
         IncludeReader includes;
         includes.read = &BesideTheRoute::Read;
+        includes.path = &BesideTheRoute::Path;
         includes.context = &beside;
         ReadCsvLayout(lines, includes, model);
     } else if (layout == RouteLayout::kRw) {

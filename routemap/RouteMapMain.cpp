@@ -24,7 +24,7 @@ ORVANE_LITERAL(kNoImage, "cannot write the image: ");
 ORVANE_LITERAL(kNoProfile, "cannot write the profile: ");
 ORVANE_LITERAL(kNoPicture, "cannot make a picture of that size");
 ORVANE_LITERAL(kHelp,
-    "usage: OrvaneRouteMap.exe ROUTE.csv OUT.bmp|OUT.png [options]\n"
+    "usage: OrvaneRouteMap.exe ROUTE.csv|ROUTE.txt OUT.bmp|OUT.png [options]\n"
     "Writes the map of a route file as the viewer shows it after File > Open.\n"
     "  --size WxH          canvas size in pixels (default 656x465, at most 8192x8192)\n"
     "  --scale N           scale slider value, -200 to 50 (default -100: 0.1 pixel per metre)\n"
@@ -42,7 +42,8 @@ ORVANE_LITERAL(kHelp,
     "                      scale at which it keeps 20 pixels from every edge (-200 if none), centred;\n"
     "                      replaces --scale and the start point\n"
     "  --layout L          how the route file is written: auto (default: from its name and lines),\n"
-    "                      lines (distance,statement,...), csv (the simulator's own layout), rw\n"
+    "                      lines (distance,statement,...), csv (the simulator's own layout), rw,\n"
+    "                      map (the map grammar: \"<name> Map 2.xx\", or a scenario naming its map)\n"
     "  --help              this text\n"
     "Exit codes: 0 done, 2 bad arguments, 3 route file missing or unreadable,\n"
     "4 image not writable. Nothing is written on failure.\n");

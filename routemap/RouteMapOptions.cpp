@@ -34,7 +34,7 @@ ORVANE_LITERAL(kMissingPaths, "a route file and an output image are needed");
 ORVANE_LITERAL(kExtra, "one route file and one output image only; unexpected: ");
 ORVANE_LITERAL(kEmptyPath, "an empty path was given");
 ORVANE_LITERAL(kBadOrigin, "--origin wants X,Y in pixels, each -100000 to 100000, not: ");
-ORVANE_LITERAL(kBadLayout, "--layout wants auto, lines, csv or rw, not: ");
+ORVANE_LITERAL(kBadLayout, "--layout wants auto, lines, csv, rw or map, not: ");
 
 // Byte-exact equality through the runtime (literal records are read by the
 // runtime only).
@@ -88,10 +88,13 @@ bool Refuse(Text* problem, StringValue* a, StringValue* b = nullptr) {
     return false;
 }
 
-// auto, lines, csv or rw, in any case.
+// auto, lines, csv, rw or map (the names in the order of RouteLayout), in any case.
 bool ParseLayout(StringValue* v, RouteLayout* layout) {
-    StringValue* const names[] = {ORVANE_TEXT("auto"), ORVANE_TEXT("lines"), ORVANE_TEXT("csv"), ORVANE_TEXT("rw")};
-    for (int32_t i = 0; i < 4; ++i)
+    StringValue* const names[] = {ORVANE_TEXT("auto"), ORVANE_TEXT("lines"), ORVANE_TEXT("csv"), ORVANE_TEXT("rw"),
+                                  ORVANE_TEXT("map")};
+    constexpr int32_t kNames = int32_t(sizeof names / sizeof names[0]);
+    static_assert(kNames == int32_t(RouteLayout::kMap) + 1, "a name for every layout");
+    for (int32_t i = 0; i < kNames; ++i)
         if (v && RuntimeStringCompare(v, names[i]) == 0) {
             *layout = RouteLayout(i);
             return true;

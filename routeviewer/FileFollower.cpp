@@ -26,6 +26,22 @@ bool FollowingChosen(ObjectHeader* window) {
     return item && orvane::ReadProperty<int32_t>(item.Get(), orvane::classes::kMenuItemChecked) != 0;
 }
 
+// The files followed become the route's file and every file its model
+// read, each as it looks now: what they hold now has been read.
+void Follow(FileFollower& f, ObjectHeader* file, const route::RouteModel& model) {
+    RuntimeLockUnlockObjects(file, f.file);
+    f.file = file;
+    f.files.Clear();
+    f.pending = false;
+    if (!file) return;
+    f.files.Add(file, LookAt(file));
+    const orvane::TextList& read = model.FilesRead();
+    for (int32_t i = 0; i < read.Count(); ++i) {
+        orvane::Object item = orvane::Object::Adopt(read[i] ? RuntimeGetFolderItem(read[i]) : nullptr);
+        if (item) f.files.Add(item.Get(), LookAt(item.Get()));
+    }
+}
+
 // The periodic look; the context is the window, whose follower disposes of
 // the look before the window goes.
 void __cdecl Look(void* context) {
@@ -36,30 +52,50 @@ void __cdecl Look(void* context) {
     if (f.paused) return;
     ObjectHeader* file = AsWindow1(window)->currentRouteFile;
     if (!file || !FollowingChosen(window)) return;
-    const FileLook now = LookAt(file);
     if (file != f.file) {
-        // Another route, or the first: what it holds now has been read.
-        RuntimeLockUnlockObjects(file, f.file);
-        f.file = file;
-        f.seen = f.read = now;
-        f.pending = false;
+        // A route the follower was not told of (a reading makes the list
+        // itself): its files as they are now.
+        Follow(f, file, state->route);
         return;
     }
     const double ms = RuntimeMilliseconds();
-    if (now != f.seen) {
-        f.seen = now;
+    bool changed = false, allThere = true, unread = false;
+    for (int32_t i = 0; i < f.files.Count(); ++i) {
+        FollowedFile& followed = f.files[i];
+        const FileLook now = LookAt(followed.item);
+        if (now != followed.seen) {
+            followed.seen = now;
+            changed = true;
+        }
+        allThere = allThere && now.exists;
+        unread = unread || now != followed.read;
+    }
+    if (changed) {
         f.changedAt = ms;
         f.pending = true;
         return;
     }
     if (!f.pending || ms - f.changedAt < kQuietMilliseconds) return;
     f.pending = false;
-    if (!now.exists || now == f.read) return;
+    if (!allThere || !unread) return;
     FollowerPause pause(window);
-    if (FollowRoute(window)) f.read = now;
+    // A reading that succeeds makes the list anew (FollowFilesRead); one
+    // that fails leaves it, to be tried at the next change.
+    FollowRoute(window);
 }
 
 }  // namespace
+
+bool FollowedFiles::Add(ObjectHeader* item, const FileLook& now) {
+    if (!files_.Add(FollowedFile{item, now, now})) return false;
+    RuntimeLockObject(item);
+    return true;
+}
+
+void FollowedFiles::Clear() {
+    for (int32_t i = 0; i < files_.Count(); ++i) RuntimeUnlockObject(files_[i].item);
+    files_.Clear();
+}
 
 FileFollower::~FileFollower() {
     RuntimeDisposePeriodicRoutine(task);
@@ -91,8 +127,13 @@ void StopFollowing(ObjectHeader* window) {
     RuntimeUnlockObject(f.file);
     f.task = nullptr;
     f.file = nullptr;
-    f.seen = f.read = FileLook();
+    f.files.Clear();
     f.pending = false;
+}
+
+void FollowFilesRead(ObjectHeader* window, const route::RouteModel& model) {
+    Window1State* state = StateOf(window);
+    if (state) Follow(state->follower, AsWindow1(window)->currentRouteFile, model);
 }
 
 }  // namespace viewer

@@ -233,6 +233,28 @@ void PushButton(ObjectHeader* window, ControlId id) {
     if (button) pushButtonPush(button.Get());
 }
 
+namespace {
+
+// A type's name is what the dialog shows for it; a filter names types,
+// ";" between them.
+ORVANE_LITERAL(kRouteFilesType, "路線ファイル (*.csv, *.txt, *.rw)");
+ORVANE_LITERAL(kRouteFilesExtensions, ".csv;.txt;.rw");
+ORVANE_LITERAL(kAllFilesType, "すべてのファイル (*.*)");
+ORVANE_LITERAL(kRouteFileFilter, "路線ファイル (*.csv, *.txt, *.rw);すべてのファイル (*.*)");
+ORVANE_LITERAL(kViewerCreator, "R*ch");
+ORVANE_LITERAL(kTextFileType, "TEXT");
+ORVANE_LITERAL(kAnyFileType, "????");  // with no extensions: every file
+
+}  // namespace
+
+void RegisterRouteFileTypes() {
+    RuntimeRegisterFileType(ORVANE_STR(kRouteFilesType), ORVANE_STR(kViewerCreator), ORVANE_STR(kTextFileType),
+                            ORVANE_STR(kRouteFilesExtensions));
+    RuntimeRegisterFileType(ORVANE_STR(kAllFilesType), ORVANE_STR(kViewerCreator), ORVANE_STR(kAnyFileType), nullptr);
+}
+
+StringValue* RouteFileFilter() { return ORVANE_STR(kRouteFileFilter); }
+
 ObjectHeader* ShowOpenDialog(ObjectHeader* initialFolder, StringValue* title, StringValue* filter) {
     // Offsets of the dialog fields module code stores into.
     constexpr int32_t kDialogTitleAt = 40, kDialogFilterAt = 60, kDialogInitialDirectoryAt = 64;

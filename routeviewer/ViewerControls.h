@@ -48,4 +48,12 @@ void PushButton(ObjectHeader* window, ControlId id);
 // (one reference) or nil when cancelled.
 ObjectHeader* ShowOpenDialog(ObjectHeader* initialFolder, StringValue* title, StringValue* filter);
 
+// The file types the viewer opens, registered once at start: route files of
+// every layout (.csv and .rw, and .txt for the map grammar's maps, scenarios
+// and station lists), and all files.
+void RegisterRouteFileTypes();
+// The filter of the open dialog and of files dropped on the window: the
+// route files' type first (what the dialog lists at first), then all files.
+StringValue* RouteFileFilter();
+
 }  // namespace viewer

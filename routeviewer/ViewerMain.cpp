@@ -3,6 +3,7 @@
 #include "orvane/classbuild.h"
 #include "orvane/literal.h"
 #include "route/RouteText.h"
+#include "routeviewer/ViewerControls.h"
 #include "routeviewer/ViewerMenus.h"
 #include "routeviewer/Window1.h"
 
@@ -45,6 +46,7 @@ void Main() {
     (void)pluginEntryPoints;
     RuntimeRegisterFileType(ORVANE_STR(kFileTypeName), ORVANE_STR(kFileTypeCreator), ORVANE_STR(kFileTypeType),
                             nullptr);
+    RegisterRouteFileTypes();
     Object app = Object::Adopt(RuntimeNewObject(AppClass()));
     Object bar = NewMenuBar1();
     AppMenuBarSetter(app.Get(), 0, bar.Get());

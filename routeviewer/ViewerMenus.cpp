@@ -157,7 +157,10 @@ bool __cdecl HandlerAction(ObjectHeader* self, int32_t) {
 
 // The layout items in the order of route::RouteLayout.
 constexpr MenuItemId kLayoutItems[] = {MenuItemId::kFileLayoutAuto, MenuItemId::kFileLayoutLines,
-                                       MenuItemId::kFileLayoutCsv, MenuItemId::kFileLayoutRw};
+                                       MenuItemId::kFileLayoutCsv, MenuItemId::kFileLayoutRw,
+                                       MenuItemId::kFileLayoutMap};
+constexpr int32_t kLayouts = int32_t(sizeof kLayoutItems / sizeof kLayoutItems[0]);
+static_assert(kLayouts == int32_t(route::RouteLayout::kMap) + 1, "one layout item for every layout, in its order");
 
 // Action of a layout item: that layout checked, the others not, and the open
 // route read again in it (as F5 reads it).
@@ -168,7 +171,7 @@ bool __cdecl LayoutAction(ObjectHeader* self, int32_t) {
     Object held = Object::Borrow(owner);
     Object bar = Object::Adopt(WindowMenuBarGetter(owner));
     if (!bar) return true;
-    for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t i = 0; i < kLayouts; ++i) {
         Object item = Object::Adopt(RuntimeMenuItemLookup(bar.Get(), MenuItemName(kLayoutItems[i])));
         if (item) orvane::WriteProperty<int32_t>(item.Get(), kMenuItemChecked, i == int32_t(L) ? 1 : 0);
     }
@@ -305,7 +308,7 @@ ClassRecord* MenuHandlerClassOf(int32_t k) {
 
 route::RouteLayout ChosenLayout(ObjectHeader* window) {
     Object bar = Object::Adopt(window ? WindowMenuBarGetter(window) : nullptr);
-    for (int32_t i = 0; bar && i < 4; ++i) {
+    for (int32_t i = 0; bar && i < kLayouts; ++i) {
         Object item = Object::Adopt(RuntimeMenuItemLookup(bar.Get(), MenuItemName(kLayoutItems[i])));
         if (item && orvane::ReadProperty<int32_t>(item.Get(), kMenuItemChecked)) return route::RouteLayout(i);
     }

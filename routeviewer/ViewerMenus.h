@@ -43,7 +43,8 @@ ObjectHeader* __cdecl MenuItemGetter(ObjectHeader* window) {
 // The handler classes Window1_FileOpen, Window1_FileQuit, Window1_FileReload
 // and Window1_HelpAbout (k = 0 to 3), then those of the layout choices
 // (4 to 7), of saving the picture (8), following the file (9), the profile
-// window (10) and the problems window (11), built on first use.
+// window (10), the problems window (11), fitting the route (12), the
+// stations (13) and the map grammar's layout choice (14), built on first use.
 ClassRecord* MenuHandlerClassOf(int32_t k);
 
 // The reading of route files chosen in File > 路線ファイルの形式 of the

@@ -31,11 +31,12 @@ namespace {
 
 ORVANE_LITERAL(kRouteFolder, "C:\\Program Files\\Orvane\\Railway\\Route\\");
 ORVANE_LITERAL(kOpenTitle, "路線ファイルを選択してください。");
-ORVANE_LITERAL(kCsvFilter, "csv");
 ORVANE_LITERAL(kNotOpened, "路線ファイルを開けませんでした。");
 ORVANE_LITERAL(kZero, "0");
 ORVANE_LITERAL(kScaleLabelPrefix, "倍率: ");
 ORVANE_LITERAL(kTwoDecimals, "0.00");
+ORVANE_LITERAL(kViewerName, "OrvaneRouteViewer");
+ORVANE_LITERAL(kTitleBeforeName, "{} - {}");
 
 ORVANE_MASS_DATA(kWindow1Layout,
     orvane::mass::String(kWindowTitle, "OrvaneRouteViewer"),
@@ -109,6 +110,18 @@ const route::RouteModel* RouteOf(ObjectHeader* self) {
     return &state->route;
 }
 
+// The window's title: a scenario's title before the viewer's name, or the
+// viewer's name alone.
+void ShowRouteTitle(ObjectHeader* self, const route::RouteModel& route) {
+    Text title = Text::Borrow(ORVANE_STR(kViewerName));
+    if (route.Title()) {
+        orvane::TextBuilder text;
+        text.Format(ORVANE_STR(kTitleBeforeName), route.Title(), ORVANE_STR(kViewerName));
+        title = text.Finish();
+    }
+    orvane::WriteProperty<StringValue*>(self, kWindowTitle, title.Get());
+}
+
 // The route read takes the place of the window's: CurrentRouteData, its
 // model and the station menu.
 void HoldRoute(ObjectHeader* self, route::RouteModel* model) {
@@ -118,7 +131,12 @@ void HoldRoute(ObjectHeader* self, route::RouteModel* model) {
     Window1State* state = StateOf(self);
     if (state) state->route.Swap(*model);
     const route::RouteModel* route = RouteOf(self);
-    if (route) RebuildStationMenu(self, *route);
+    if (route) {
+        RebuildStationMenu(self, *route);
+        ShowRouteTitle(self, *route);
+        // The files to follow are those this reading read.
+        FollowFilesRead(self, *route);
+    }
     // What the secondary windows show is of the route, not of the view.
     RedrawSecondaryWindows(self);
 }
@@ -258,7 +276,7 @@ extern "C" void __cdecl Window1DrawFreeObj(ObjectHeader* self, StringValue* line
 
 extern "C" void __cdecl Window1FileOpenMethod(ObjectHeader* self) {
     Object folder = Object::Adopt(RuntimeGetFolderItem(ORVANE_STR(kRouteFolder)));
-    Object file = Object::Adopt(ShowOpenDialog(folder.Get(), ORVANE_STR(kOpenTitle), ORVANE_STR(kCsvFilter)));
+    Object file = Object::Adopt(ShowOpenDialog(folder.Get(), ORVANE_STR(kOpenTitle), RouteFileFilter()));
     if (!file) return;
     OpenRoute(self, file.Get());
 }
@@ -383,7 +401,7 @@ extern "C" void __cdecl Window1Open(ObjectHeader* self) {
     Object canvas = Canvas1Of(self);
     if (canvas) RuntimeControlWheelHandler(canvas.Get(), orvane::Routine(&Canvas1Wheel));
     StartMapPointer(canvas.Get());
-    WindowAcceptFileDrop(self, ORVANE_STR(kCsvFilter));
+    WindowAcceptFileDrop(self, RouteFileFilter());
     RuntimeDropHandler(self, orvane::Routine(&Window1Dropped));
 }
 

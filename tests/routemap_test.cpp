@@ -382,6 +382,45 @@ TEST_F(RouteMap, EveryLayoutOfTheSameRouteDrawsTheSameMap) {
     EXPECT_EQ(green(csv), 0);
 }
 
+// The map grammar, chosen with --layout map (in any case) or found from the
+// file's first line: the sample map and the scenario that names it draw the
+// same map whichever way the reading is chosen (pixel for pixel below the
+// path, which differs between the two files); a route of another layout read
+// as the map grammar keeps no station.
+TEST_F(RouteMap, TheMapGrammarIsReadWhenChosenOrFoundInTheFile) {
+    auto green = [](const Bmp& b) { return b.Count(0, 20, b.width, b.height, kGreen); };
+    const Bmp found = Map({}, "hoshimizaka.txt");
+    for (const char* sample : {"hoshimizaka.txt", "hoshimizaka_scenario.txt"}) {
+        for (const wchar_t* layout : {L"auto", L"map", L"MAP"}) {
+            SCOPED_TRACE(std::string(sample) + " --layout " + std::string(layout, layout + wcslen(layout)));
+            const Bmp got = Map({L"--layout", layout}, sample);
+            ASSERT_EQ(got.width, found.width);
+            ASSERT_EQ(got.height, found.height);
+            int differing = 0;
+            for (int y = 20; y < found.height; ++y)
+                for (int x = 0; x < found.width; ++x) differing += got.At(x, y) != found.At(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    EXPECT_EQ(green(Map({L"--layout", L"map"}, "kogane.csv")), 0);
+    EXPECT_GT(green(Map({L"--layout", L"lines"}, "kogane.csv")), 10);
+}
+
+// The sample map (its statements spread over a main file, a file beside it,
+// one in a folder and one that file includes, its station names in a
+// station list) draws its track and its six stations.
+TEST_F(RouteMap, TheSampleMapOfTheGrammarDrawsItsTrackAndStations) {
+    const Bmp map = Map({L"--fit"}, "hoshimizaka.txt");
+    EXPECT_GT(map.Count(0, 20, map.width, map.height - 30, kOrange), 200);
+    EXPECT_GT(map.Count(0, 20, map.width, map.height - 30, kGreen), 6 * 20);
+    ToolRun run = RunTool(folder_, {Sample("hoshimizaka.txt"), In(L"map.bmp"), L"--report"});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_NE(run.out.find("stations: 6\n"), std::string::npos) << run.out;
+    for (const char* name : {"\xE6\x98\x9F\xE8\xA6\x8B\xE5\x9D\x82",   // 星見坂
+                             "\xE7\x81\xAF\xE5\x8F\xB0\xE5\xB2\xAC"})  // 灯台岬
+        EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
+}
+
 // The bytes of a text in a code page (CP_UTF8 or 932), from UTF-16.
 std::string Encoded(const std::wstring& text, UINT codePage) {
     const int n = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
@@ -546,7 +585,7 @@ TEST_F(RouteMap, EveryFailureHasItsExitCodeAndMessageAndWritesNothing) {
         {"bad size", {L"%R", L"%O", L"--size", L"0x10"}, 2, "OrvaneRouteMap: --size wants WIDTHxHEIGHT, each 1 to 8192, not: 0x10\n"},
         {"size without x", {L"%R", L"%O", L"--size", L"656"}, 2, "OrvaneRouteMap: --size wants WIDTHxHEIGHT, each 1 to 8192, not: 656\n"},
         {"start not a number", {L"%R", L"%O", L"--start", L"abc"}, 2, "OrvaneRouteMap: a number is wanted, not: abc\n"},
-        {"unknown layout", {L"%R", L"%O", L"--layout", L"xml"}, 2, "OrvaneRouteMap: --layout wants auto, lines, csv or rw, not: xml\n"},
+        {"unknown layout", {L"%R", L"%O", L"--layout", L"xml"}, 2, "OrvaneRouteMap: --layout wants auto, lines, csv, rw or map, not: xml\n"},
         {"origin without comma", {L"%R", L"%O", L"--origin", L"50"}, 2, "OrvaneRouteMap: --origin wants X,Y in pixels, each -100000 to 100000, not: 50\n"},
         {"origin too far", {L"%R", L"%O", L"--origin", L"50,200001"}, 2, "OrvaneRouteMap: --origin wants X,Y in pixels, each -100000 to 100000, not: 50,200001\n"},
         {"empty route path", {L"", L"%O"}, 2, "OrvaneRouteMap: an empty path was given\n"},

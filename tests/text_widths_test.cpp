@@ -50,15 +50,32 @@ std::string FileBytes(const std::string& path) {
     return bytes;
 }
 
-// Every field and word of the sample routes (Shift_JIS), and their lines whole.
+// Every field and word of the sample routes (Shift_JIS, and UTF-8 for the
+// map grammar's files), and their lines whole.
 std::vector<std::u16string> SampleTexts() {
-    const char* files[] = {"hanamizuki.csv", "kogane.csv",         "minatomachi.csv",          "sakuragawa.csv",
-                           "sakuragawa.rw",  "sakuragawa_track.csv", "sakuragawa_include.csv", "sakuragawa_parts/east.csv"};
+    const struct {
+        const char* name;
+        UINT page;
+    } files[] = {{"hanamizuki.csv", 932},
+                 {"kogane.csv", 932},
+                 {"minatomachi.csv", 932},
+                 {"sakuragawa.csv", 932},
+                 {"sakuragawa.rw", 932},
+                 {"sakuragawa_track.csv", 932},
+                 {"sakuragawa_include.csv", 932},
+                 {"sakuragawa_parts/east.csv", 932},
+                 {"hoshimizaka.txt", CP_UTF8},
+                 {"hoshimizaka_west.txt", CP_UTF8},
+                 {"hoshimizaka_parts/east.txt", CP_UTF8},
+                 {"hoshimizaka_parts/coast.txt", CP_UTF8},
+                 {"hoshimizaka_stations.txt", CP_UTF8},
+                 {"hoshimizaka_scenario.txt", CP_UTF8}};
     std::vector<std::u16string> texts;
-    for (const char* name : files) {
+    for (const auto& file : files) {
+        const char* name = file.name;
         std::string bytes = FileBytes(std::string(ORVANE_SAMPLES_DIR) + "/" + name);
         EXPECT_FALSE(bytes.empty()) << name;
-        std::u16string all = Widened(bytes, 932), field;
+        std::u16string all = Widened(bytes, file.page), field;
         for (char16_t c : all) {
             if (c == u'\r' || c == u'\n') {
                 if (!field.empty()) texts.push_back(field);
@@ -174,8 +191,9 @@ TEST_F(TextWidthsTest, SummedWidthsAreTheSystemsForEveryLabel) {
             }
         EXPECT_EQ(differ, 0) << f.name << " " << f.size;
         // The map's fonts keep no kerning: their labels are summed, not measured.
-        if (std::string(f.name) == "System" || std::string(f.name) == "MS UI Gothic")
+        if (std::string(f.name) == "System" || std::string(f.name) == "MS UI Gothic") {
             EXPECT_GE(FontAdvances::SummedCount() - summedBefore, int32_t(texts.size()) * 9 / 10) << f.name;
+        }
     }
 }
 

@@ -174,9 +174,11 @@ struct Child {
 class Viewer {
 public:
     // Starts the viewer with the arguments and, unless told not to, waits
-    // for its main window and then for the viewer at rest (a window that
-    // never comes to rest is not given).
-    explicit Viewer(const std::wstring& arguments = L"", bool waitForWindow = true) {
+    // for its main window (of that title) and then for the viewer at rest (a
+    // window that never comes to rest is not given).
+    explicit Viewer(const std::wstring& arguments = L"", bool waitForWindow = true,
+                    const std::wstring& title = L"OrvaneRouteViewer")
+        : title_(title) {
         std::wstring command = L"\"" + ViewerExe() + L"\" " + arguments;
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
@@ -221,7 +223,7 @@ public:
         });
         return found;
     }
-    HWND FindMainWindow() const { return FindWindowOf(L"TWWindow", L"OrvaneRouteViewer"); }
+    HWND FindMainWindow() const { return FindWindowOf(L"TWWindow", title_); }
 
     // Every child window, with its place in the client area.
     std::vector<Child> Children() const {
@@ -322,6 +324,7 @@ public:
     }
 
 private:
+    std::wstring title_;
     PROCESS_INFORMATION process_ = {};
     HWND window_ = nullptr;
 };
@@ -451,22 +454,38 @@ TEST(Viewer, TheRedrawButtonAppliesATypedStartDistanceAndF5ResetsIt) {
     EXPECT_TRUE(ShowsAtLast(viewer, atZero));
 }
 
-// File > 路線ファイルの形式: a route in the simulator's own layout is read
-// in the layout it holds, again as the published layout when that is
-// chosen (its statements on lines of their own drop out), and as it holds
-// once more when the choice goes back to automatic.
+// File > 路線ファイルの形式: a route is read in the layout it holds (the
+// simulator's own CSV layout, the map grammar), again in the layout chosen
+// (the CSV route as the published layout: its statements on lines of their
+// own drop out; as the map grammar: nothing is drawn; the map read as the
+// published layout: nothing is drawn), and as it holds once more when the
+// choice goes back to automatic.
 TEST(Viewer, TheFileMenuChoosesHowRouteFilesAreRead) {
-    const std::wstring route = SampleRoute(L"sakuragawa_track.csv");
-    Viewer viewer(L"\"" + route + L"\"");
-    ASSERT_NE(viewer.Window(), nullptr);
-    const Picture automatic = MapToolPicture(route);
-    const Picture lines = MapToolPicture(route, {L"--layout", L"lines"});
-    ASSERT_GT(Differences(automatic, lines), 0);
-    EXPECT_TRUE(ShowsAtLast(viewer, automatic));
-    ASSERT_TRUE(viewer.Keys("alt+f l d"));
-    EXPECT_TRUE(ShowsAtLast(viewer, lines));
-    ASSERT_TRUE(viewer.Keys("alt+f l a"));
-    EXPECT_TRUE(ShowsAtLast(viewer, automatic));
+    const struct {
+        const wchar_t* route;
+        std::vector<std::pair<const char*, const wchar_t*>> steps;  // keys, the layout then shown
+    } cases[] = {
+        {L"sakuragawa_track.csv", {{"alt+f l d", L"lines"}, {"alt+f l m", L"map"}, {"alt+f l a", L"auto"}}},
+        {L"hoshimizaka.txt",
+         {{"alt+f l d", L"lines"}, {"alt+f l m", L"map"}, {"alt+f l d", L"lines"}, {"alt+f l a", L"auto"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WinePathless(c.route));
+        const std::wstring route = SampleRoute(c.route);
+        Viewer viewer(L"\"" + route + L"\"");
+        ASSERT_NE(viewer.Window(), nullptr);
+        Picture shown = MapToolPicture(route);
+        EXPECT_TRUE(ShowsAtLast(viewer, shown));
+        // Every step changes the map (each case is a walk from one reading to another).
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE(step.first);
+            const Picture expected = MapToolPicture(route, {L"--layout", step.second});
+            EXPECT_GT(Differences(shown, expected), 0);
+            ASSERT_TRUE(viewer.Keys(step.first));
+            EXPECT_TRUE(ShowsAtLast(viewer, expected));
+            shown = expected;
+        }
+    }
 }
 
 // File > 画像として保存...: the picture the canvas shows, as a PNG file of
@@ -579,6 +598,153 @@ TEST(Viewer, TheMapFollowsItsFileAsItIsSaved) {
     EXPECT_EQ(Differences(viewer.Canvas(), saved), 0);
     ASSERT_TRUE(SaveInPieces(route, FileBytes(SampleRoute(L"kogane.csv")), 2));
     EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(route, {L"--start", L"300"})));
+}
+
+// A file of a route: its name in the route's folder (a folder of the name
+// made first) and its bytes.
+struct RouteFile {
+    const wchar_t* name;
+    std::string bytes;
+};
+
+bool WriteRouteFile(const std::wstring& folder, const RouteFile& f) {
+    const std::wstring path = folder + L"\\" + f.name;
+    const size_t slash = path.rfind(L'\\');
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    return SaveInPieces(path, f.bytes, 1);
+}
+
+// The map follows every file its route read besides its own (an included
+// file of the simulator's CSV layout; of the map grammar, in a folder; a
+// station list; the map a scenario names): saved again (slowly, in
+// pieces), the route is read and drawn anew; removed, the map stays as it
+// is until the file is saved again.
+TEST(Viewer, TheMapFollowsEveryFileItsRouteRead) {
+    const std::string map = "Simulator Map 2.02\r\n";
+    const struct {
+        const char* name;
+        std::vector<RouteFile> files;  // the first is the route opened
+        RouteFile saved;               // one of the others, saved again
+    } cases[] = {
+        {"an included file of the CSV layout",
+         {{L"line.csv", "; line\r\nWith Track\r\n0\r\n.sta Main;\r\n.pitch 5;\r\n$Include(part.csv)\r\n"},
+          {L"part.csv", "With Track\r\n200\r\n.curve 400;0\r\n700\r\n.curve 0;0\r\n900\r\n.sta East;\r\n"}},
+         {L"part.csv", "With Track\r\n200\r\n.curve -250;0\r\n600\r\n.curve 0;0\r\n1100\r\n.sta West;\r\n"}},
+        {"an included file of the map grammar in a folder",
+         {{L"line.txt", map + "0;\r\nGradient.Begin(5);\r\nSpeedLimit.Begin(60);\r\ninclude 'parts\\part.txt';\r\n"},
+          {L"parts\\part.txt", map + "200;\r\nCurve.Begin(400);\r\n700;\r\nCurve.End();\r\n"}},
+         {L"parts\\part.txt", map + "200;\r\nCurve.Begin(-250);\r\n600;\r\nCurve.End();\r\nSpeedLimit.Begin(90);\r\n"}},
+        {"a station list",
+         {{L"line.txt", map + "Station.Load('stations.txt');\r\n0;\r\nStation['a'].Put(1, -8, 8);\r\n300;\r\n"
+                              "Curve.Begin(500);\r\n800;\r\nStation['b'].Put(1, -8, 8);\r\n"},
+          {L"stations.txt", "Simulator Station List 2.00\r\na, Alpha\r\nb, Bravo\r\n"}},
+         {L"stations.txt", "Simulator Station List 2.00\r\na, Anchorage Harbour\r\nb, B\r\n"}},
+        {"the map a scenario names",
+         {{L"scenario.txt", "Simulator Scenario 2.00\r\n# follows its map\r\nRoute = map.txt\r\n"},
+          {L"map.txt", map + "0;\r\nCurve.Begin(300);\r\n400;\r\nCurve.End();\r\n"}},
+         {L"map.txt", map + "0;\r\nCurve.Begin(-600);\r\n900;\r\nCurve.End();\r\nGradient.Begin(-10);\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"viewer_follow_read");
+        for (const RouteFile& f : c.files) ASSERT_TRUE(WriteRouteFile(folder.Path(), f));
+        const std::wstring route = folder.File(c.files[0].name), saved = folder.File(c.saved.name);
+        const std::string first = FileBytes(saved);
+        Viewer viewer(L"\"" + route + L"\"");
+        ASSERT_NE(viewer.Window(), nullptr);
+        const Picture before = MapToolPicture(route);
+        ASSERT_TRUE(ShowsAtLast(viewer, before));
+
+        ASSERT_TRUE(SaveInPieces(saved, c.saved.bytes, 3));
+        const Picture after = MapToolPicture(route);
+        EXPECT_GT(Differences(before, after), 0);
+        EXPECT_TRUE(ShowsAtLast(viewer, after));
+
+        // Removed: nothing changes; saved again, it is followed again.
+        ASSERT_TRUE(DeleteFileW(saved.c_str()));
+        ASSERT_TRUE(WaitForFollowerToDecide(viewer));
+        EXPECT_EQ(Differences(viewer.Canvas(), after), 0);
+        EXPECT_EQ(viewer.FindWindowOf(L"#32770", L""), nullptr);
+        ASSERT_TRUE(SaveInPieces(saved, first, 2));
+        EXPECT_TRUE(ShowsAtLast(viewer, before));
+        EXPECT_TRUE(viewer.Running());
+    }
+}
+
+// A scenario's title is the window's, before the viewer's name; a route
+// without one gives the window the viewer's name back.
+TEST(Viewer, AScenarioGivesTheWindowItsTitle) {
+    const std::wstring titled = L"星見坂線 普通 星見坂→灯台岬 - OrvaneRouteViewer";
+    Viewer viewer(L"\"" + SampleRoute(L"hoshimizaka_scenario.txt") + L"\"", true, titled);
+    ASSERT_NE(viewer.Window(), nullptr);
+    EXPECT_EQ(WindowText(viewer.Window()), titled);
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(SampleRoute(L"hoshimizaka_scenario.txt"))));
+    ASSERT_TRUE(viewer.Keys("ctrl+o"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    ASSERT_TRUE(EnterFileName(dialog, L"hoshimizaka.txt"));
+    ASSERT_TRUE(WaitClosed(dialog));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(viewer.Window()) == L"OrvaneRouteViewer"; }))
+        << WinePathless(WindowText(viewer.Window()));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(SampleRoute(L"hoshimizaka.txt"))));
+}
+
+// The number of items the file dialog's list shows; -1 without a list.
+int ListedItems(HWND dialog) {
+    HWND list = nullptr;
+    EachWindow(dialog, [&](HWND w) {
+        if (ClassOf(w) != L"SysListView32" || !IsWindowVisible(w)) return true;
+        list = w;
+        return false;
+    });
+    DWORD_PTR count = 0;
+    if (!list || !SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count)) return -1;
+    return int(count);
+}
+
+// The open dialog lists the route files of every layout: .csv, .rw and the
+// .txt files of the map grammar (maps, scenarios, station lists), in any
+// case, and no other file; its second choice of types lists every file. A
+// .txt file chosen there opens as any route does.
+TEST(Viewer, TheOpenDialogListsTheRouteFilesOfEveryLayout) {
+    TempFolder folder(L"viewer_types");
+    const std::string route = FileBytes(SampleRoute(L"kogane.csv"));
+    const struct {
+        const wchar_t* name;
+        bool listed;  // among the route files
+    } files[] = {{L"a.csv", true},  {L"b.rw", true},   {L"c.txt", true},  {L"D.TXT", true},
+                 {L"e.bmp", false}, {L"f.png", false}, {L"g.dat", false}, {L"h.csv.bak", false}};
+    int routes = 0, all = 0;
+    for (const auto& f : files) {
+        ASSERT_TRUE(SaveInPieces(folder.File(f.name), route, 1));
+        routes += f.listed;
+        ++all;
+    }
+    Viewer viewer;
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.Keys("ctrl+o"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = viewer.FindWindowOf(L"#32770", L"")) != nullptr; }));
+    // Into the folder, as a path typed and entered.
+    ASSERT_TRUE(EnterFileName(dialog, folder.Path()));
+    EXPECT_TRUE(WaitFor([&] { return ListedItems(dialog) == routes; })) << ListedItems(dialog);
+    // The list of types, opened with a click; the next type (every file) chosen with the keys.
+    HWND types = GetDlgItem(dialog, 0x470);  // cmb1
+    ASSERT_NE(types, nullptr);
+    RECT box = {};
+    ASSERT_TRUE(GetWindowRect(types, &box));
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string((box.left + box.right) / 2) + " " +
+                         std::to_string((box.top + box.bottom) / 2) + " sleep 0.2 click 1 sleep 0.3 key Down sleep 0.2 key Return"));
+    EXPECT_TRUE(WaitFor([&] { return ListedItems(dialog) == all; })) << ListedItems(dialog);
+    // Back into the file name with a click (the list of types has the keys).
+    HWND name = FileNameField(dialog);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(GetWindowRect(name, &box));
+    ASSERT_TRUE(viewer.X("mousemove " + std::to_string((box.left + box.right) / 2) + " " +
+                         std::to_string((box.top + box.bottom) / 2) + " sleep 0.2 click 1"));
+    ASSERT_TRUE(EnterFileName(dialog, L"c.txt"));
+    ASSERT_TRUE(WaitClosed(dialog));
+    EXPECT_TRUE(ShowsAtLast(viewer, MapToolPicture(folder.File(L"c.txt"))));
 }
 
 // View > 勾配断面: the route's gradient profile in a window of its own, the
@@ -951,21 +1117,27 @@ DWORD WINAPI DragOnThread(void* context) {
 }
 
 // A route file dragged from another program and dropped on the map opens
-// as File > Open opens it (the map tool's picture of the route).
+// as File > Open opens it (the map tool's picture of the route), whatever its
+// layout.
 TEST(Viewer, ARouteFileDroppedOnTheWindowOpensAsFileOpenDoes) {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     Viewer viewer;
     ASSERT_NE(viewer.Window(), nullptr);
-    const std::wstring route = SampleRoute(L"kogane.csv");
     const POINT o = viewer.ClientOrigin();
-    SetCursorPos(o.x + 300, o.y + 200);
-    FileData data({route});
-    LetGo source;
-    DWORD effect = 0;
-    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
-    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
-    const Picture expected = MapToolPicture(route);
-    EXPECT_TRUE(ShowsAtLast(viewer, expected));
+    // Route files of every layout, one after the other: the last one shown stays.
+    Picture expected;
+    for (const wchar_t* name : {L"hoshimizaka.txt", L"sakuragawa.rw", L"kogane.csv"}) {
+        SCOPED_TRACE(WinePathless(name));
+        const std::wstring route = SampleRoute(name);
+        SetCursorPos(o.x + 300, o.y + 200);
+        FileData data({route});
+        LetGo source;
+        DWORD effect = 0;
+        EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+        EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+        expected = MapToolPicture(route);
+        EXPECT_TRUE(ShowsAtLast(viewer, expected));
+    }
     OleUninitialize();
     // A file that cannot be read is reported, as File > Open reports it, and
     // the map stays. (The drop waits for the report: it runs on a thread.)

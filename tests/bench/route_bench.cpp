@@ -2,9 +2,15 @@
 // and 200,000 statements, analysed, walked and rendered by the fast path
 // and by the reference in the same run, with their ratio and the memory the
 // normalised text and the shape group take per statement, the time of a left
-// drag's redraw (the group drawn again at an offset), and beside the fast
-// path what it cannot do without, timed alone in the same run.
-//   RouteBench.exe WORK-FOLDER\ [--no-reference-above N]
+// drag's redraw (the group drawn again at an offset), the largest route
+// written in the map grammar (with its station list) read and walked beside
+// it, and beside the fast path what it cannot do without, timed alone in the
+// same run.
+//   RouteBench.exe WORK-FOLDER\ [REFERENCE-LIMIT]
+// One route file read (its layout found, its includes and lists read) and
+// walked five times each, the best times on one line
+// "route STATEMENTS read MS walk MS":
+//   RouteBench.exe --route FILE
 #include "route/RouteEncoding.h"
 #include "routemap/CommandArguments.h"
 #include "route/MapMarks.h"
@@ -25,6 +31,7 @@ using check::PutNumber;
 struct Timing {
     double analysis = -1, walk = -1, render = -1, drag = -1;
     int32_t shapes = 0;
+    int32_t statements = 0;  // of the model (the fast path)
 };
 
 route::WalkInputs Inputs(ObjectHeader* measure) {
@@ -62,8 +69,58 @@ Timing Measure(bool fast, ObjectHeader* file, ObjectHeader* measure, double* byt
     t.walk = t2 - t1;
     t.render = t3 - t2;
     t.shapes = check::MemberCount(group.Get());
+    t.statements = model.Count();
     if (keep) *keep = group;
     return t;
+}
+
+// The bytes written to the file of that name in the folder; false when they
+// cannot be.
+bool WriteFile(StringValue* folder, StringValue* name, const route::Text& bytes) {
+    route::Text path = route::Join(folder, name);
+    void* out = RuntimeOutputFileCreate(path.Get());
+    return out && RuntimeOutputFileWrite(out, bytes.Bytes(), bytes.Length()) && RuntimeOutputFileClose(out, 1);
+}
+
+// --route FILE: read and walked five times each (the walk with the default
+// inputs and the canvas's measure), the best of each.
+int32_t RunRoute(StringValue* path, ObjectHeader* measure) {
+    route::Text full = route::AbsolutePath(path);
+    route::Object file = route::Object::Adopt(RuntimeGetFolderItem(full.Get()));
+    if (!file || !fileExistsGetter(file.Get(), 0) || fileDirectoryGetter(file.Get(), 0)) {
+        RuntimeStdErrWrite(L("cannot read the route file\n"));
+        return 3;
+    }
+    constexpr int32_t kRounds = 5;
+    double read = -1, walk = -1;
+    route::RouteModel model;
+    for (int32_t i = 0; i < kRounds; ++i) {
+        route::RouteModel fresh;
+        const double t0 = RuntimeMilliseconds();
+        if (route::ReadRoute(file.Get(), &fresh) != route::AnalysisOutcome::kDone) {
+            RuntimeStdErrWrite(L("cannot read the route file\n"));
+            return 3;
+        }
+        const double t1 = RuntimeMilliseconds();
+        if (read < 0 || t1 - t0 < read) read = t1 - t0;
+        model.Swap(fresh);
+    }
+    for (int32_t i = 0; i < kRounds; ++i) {
+        route::WalkInputs in;
+        in.measure = measure;
+        const double t0 = RuntimeMilliseconds();
+        route::Object group = route::DrawRoute(model, in);
+        const double t1 = RuntimeMilliseconds();
+        if (walk < 0 || t1 - t0 < walk) walk = t1 - t0;
+    }
+    Put(L("route "));
+    PutNumber(model.Count(), L("0"));
+    Put(L(" read "));
+    PutNumber(read, L("0.0"));
+    Put(L(" walk "));
+    PutNumber(walk, L("0.0"));
+    Put(L("\n"));
+    return 0;
 }
 
 // What analysis and walk cannot do without, timed alone on the same route:
@@ -132,14 +189,21 @@ int32_t Run() {
     route::CommandArguments args;
     route::Text line = route::Text::Adopt(SystemGetCommandLine());
     if (!args.Parse(line.Get()) || args.Count() < 1) {
-        RuntimeStdErrWrite(L("usage: RouteBench.exe WORK-FOLDER\\ [REFERENCE-LIMIT]\n"));
+        RuntimeStdErrWrite(L("usage: RouteBench.exe WORK-FOLDER\\ [REFERENCE-LIMIT] | --route FILE\n"));
         return 2;
     }
-    // The reference is quadratic: above this many statements it is not run.
-    const double referenceLimit = args.Count() > 1 ? StringVal(args.At(1)) : 50000;
     route::Object canvas = route::Object::Adopt(newPicture(656, 465, 32));
     route::Object measure = route::Object::Adopt(pictureGraphicsGetter(canvas.Get(), 0));
     route::UseLabelFont(measure.Get());
+    if (RuntimeStringCompare(args.At(0), L("--route")) == 0) {
+        if (args.Count() != 2) {
+            RuntimeStdErrWrite(L("usage: RouteBench.exe --route FILE\n"));
+            return 2;
+        }
+        return RunRoute(args.At(1), measure.Get());
+    }
+    // The reference is quadratic: above this many statements it is not run.
+    const double referenceLimit = args.Count() > 1 ? StringVal(args.At(1)) : 50000;
     Put(L("statements  path       analysis ms  walk ms   render ms  shapes   bytes/statement  drag ms\n"));
     const int32_t sizes[3] = {5000, 50000, 200000};
     route::Object walked, lastFile;  // the largest route's group and file, for the floors
@@ -148,8 +212,7 @@ int32_t Run() {
         const int32_t n = sizes[k];
         route::Text bytes = generator::GeneratedFileBytes(uint32_t(11 + k), n);
         route::Text name = route::Join(args.At(0), L("bench_route.csv"));
-        void* out = RuntimeOutputFileCreate(name.Get());
-        if (!out || !RuntimeOutputFileWrite(out, bytes.Bytes(), bytes.Length()) || !RuntimeOutputFileClose(out, 1)) {
+        if (!WriteFile(args.At(0), L("bench_route.csv"), bytes)) {
             RuntimeStdErrWrite(L("cannot write the route file\n"));
             return 3;
         }
@@ -196,6 +259,39 @@ int32_t Run() {
             PutNumber((r.analysis + r.walk) / (f.analysis + f.walk), L("0.0"));
             Put(L("\n"));
         }
+    }
+    // The largest route again, in the map grammar: its map and station list
+    // read (Shift_JIS both) and walked as the distance layout's were.
+    {
+        route::Text map = generator::GeneratedMapBytes(13, sizes[2], L("bench_stations.txt"));
+        if (!WriteFile(args.At(0), L("bench_map.txt"), map) ||
+            !WriteFile(args.At(0), L("bench_stations.txt"), generator::GeneratedStationListBytes())) {
+            RuntimeStdErrWrite(L("cannot write the map files\n"));
+            return 3;
+        }
+        route::Text name = route::Join(args.At(0), L("bench_map.txt"));
+        route::Object file = route::Object::Adopt(RuntimeGetFolderItem(name.Get()));
+        const Timing m = Measure(true, file.Get(), measure.Get(), nullptr, sizes[2]);
+        PutNumber(sizes[2], L("0"));
+        Put(L("      map        "));
+        PutNumber(m.analysis, L("0.0"));
+        Put(L("        "));
+        PutNumber(m.walk, L("0.0"));
+        Put(L("     "));
+        PutNumber(m.render, L("0.0"));
+        Put(L("      "));
+        PutNumber(m.shapes, L("0"));
+        Put(L("   (the map grammar: model statements "));
+        PutNumber(m.statements, L("0"));
+        Put(L(", the distance layout's "));
+        PutNumber(lastTiming.statements, L("0"));
+        Put(L(")\n            ratio map grammar / distance layout: analysis "));
+        PutNumber(m.analysis / lastTiming.analysis, L("0.00"));
+        Put(L(", walk "));
+        PutNumber(lastTiming.walk > 0 ? m.walk / lastTiming.walk : 0, L("0.00"));
+        Put(L(", analysis + walk "));
+        PutNumber((m.analysis + m.walk) / (lastTiming.analysis + lastTiming.walk), L("0.00"));
+        Put(L("\n"));
     }
     Put(L("peak private bytes of the process: "));
     PutNumber(RuntimeMemoryInUse(1), L("0"));

@@ -10,8 +10,10 @@
 #include "orvane/abi.h"
 
 enum RouteFuzzOperation : uint32_t {
-    kRouteFuzzRun = 1,       // analyse, survey, walk and render the route file at path
-    kRouteFuzzGenerate = 2,  // a generated route's file bytes into result
+    kRouteFuzzRun = 1,          // analyse, survey, walk and render the route file at path
+    kRouteFuzzGenerate = 2,     // a generated route's file bytes into result
+    kRouteFuzzGenerateMap = 3,  // the same route in the map grammar, loading the station list "stations.txt"
+    kRouteFuzzStationList = 4,  // that station list's bytes
 };
 
 struct RouteFuzzCall {

@@ -3,7 +3,9 @@
 // this process once and called with every input written to a file, so the
 // watchdog, the crash filter and the memory bound of the fuzzing program
 // hold for it. Mutations know the statement form of a route line:
-// "distance,statement,statement..." with ".keyword argument;argument".
+// "distance,statement,statement..." with ".keyword argument;argument", and
+// the newer map grammar (MapMutations.h), whose inputs find the files they
+// include beside them.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "strings/string.h"
 #include "tests/TestFiles.h"
 #include "tests/fuzz/FuzzMutations.h"
+#include "tests/fuzz/MapMutations.h"
 #include "tests/fuzz/RouteFuzzCall.h"
 
 namespace {
@@ -387,6 +390,34 @@ void MutateLines(std::vector<Line>& lines, FuzzRandom& random, size_t budget) {
     }
 }
 
+// UTF-8 text in Shift_JIS (characters it has no code for become its default).
+std::string ShiftJisOfUtf8(const std::string& utf8) {
+    if (utf8.empty()) return utf8;
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(size_t(std::max(0, MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &wide[0], int(wide.size())))));
+    std::string out(wide.size() * 2, '\0');
+    out.resize(size_t(std::max(0, WideCharToMultiByte(932, 0, wide.data(), int(wide.size()), &out[0], int(out.size()),
+                                                      nullptr, nullptr))));
+    return out;
+}
+
+// A sample of the grammar as a seed: in Shift_JIS, as its first line then
+// declares (the seeds stay Shift_JIS, as the mutations expect of them).
+FuzzBytes ShiftJisSeed(const FuzzBytes& utf8) {
+    std::string text = ShiftJisOfUtf8(std::string(utf8.begin(), utf8.end()));
+    const size_t declared = text.find(":utf-8");
+    if (declared != std::string::npos && declared < text.find('\n')) text.replace(declared, 6, ":shift_jis");
+    return FuzzBytes(text.begin(), text.end());
+}
+
+#ifdef ORVANE_ROUTE_SAMPLES
+// The sample map of the grammar and what it reads, copied beside the input:
+// a seed made of the sample reads its parts and lists.
+const char* const kMapSampleFiles[] = {"hoshimizaka.txt",          "hoshimizaka_west.txt",
+                                       "hoshimizaka_stations.txt", "hoshimizaka_structures.txt",
+                                       "hoshimizaka_parts\\east.txt", "hoshimizaka_parts\\coast.txt"};
+#endif
+
 uint32_t Hash(const FuzzBytes& bytes) {
     uint32_t h = 2166136261u;
     for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
@@ -400,7 +431,8 @@ public:
     ~RouteTarget() override {
         if (path_.empty()) return;
         DeleteFileA(path_.c_str());
-        DeleteFileA((folder_ + "\\part.csv").c_str());
+        for (auto f = written_.rbegin(); f != written_.rend(); ++f)
+            if (!DeleteFileA(f->c_str())) RemoveDirectoryA(f->c_str());
         RemoveDirectoryA(folder_.c_str());
     }
 
@@ -420,16 +452,35 @@ public:
         if (!module_.Load().empty()) return seeds;
         // Generated routes: a small one the reference still walks, and a long one.
         for (const auto& g : {std::make_pair(1u, 120), std::make_pair(2u, 3000)}) {
-            RouteFuzzCall call{};
-            call.operation = kRouteFuzzGenerate;
-            call.seed = g.first;
-            call.statements = g.second;
-            module_.Call(call);
-            StringHandle bytes = StringHandle::Adopt(call.result);
-            if (bytes.Get() && bytes.Get()->length > 0)
-                seeds.emplace_back(bytes.Get()->text + 1, bytes.Get()->text + 1 + bytes.Get()->length);
+            const FuzzBytes bytes = Generated(kRouteFuzzGenerate, g.first, g.second);
+            if (!bytes.empty()) seeds.push_back(bytes);
+        }
+        // The map grammar: the sample map and its scenario (their parts and
+        // lists beside the input), small and long generated maps.
+#ifdef ORVANE_ROUTE_SAMPLES
+        for (const char* name : {"hoshimizaka.txt", "hoshimizaka_scenario.txt"}) {
+            FuzzBytes sample;
+            if (ReadFileBytes(WinePath(std::string(ORVANE_ROUTE_SAMPLES) + "/" + name), sample))
+                seeds.push_back(ShiftJisSeed(sample));
+        }
+#endif
+        for (const auto& g : {std::make_pair(3u, 120), std::make_pair(4u, 3000)}) {
+            const FuzzBytes bytes = Generated(kRouteFuzzGenerateMap, g.first, g.second);
+            if (!bytes.empty()) seeds.push_back(bytes);
         }
         return seeds;
+    }
+
+    // What the module's generator gives (its station list: seed and statements unused).
+    FuzzBytes Generated(RouteFuzzOperation operation, uint32_t seed, int32_t statements) {
+        RouteFuzzCall call{};
+        call.operation = operation;
+        call.seed = seed;
+        call.statements = statements;
+        module_.Call(call);
+        StringHandle bytes = StringHandle::Adopt(call.result);
+        if (!bytes.Get() || bytes.Get()->length <= 0) return FuzzBytes();
+        return FuzzBytes(bytes.Get()->text + 1, bytes.Get()->text + 1 + bytes.Get()->length);
     }
 
     void Mutate(FuzzBytes& input, FuzzRandom& random) override {
@@ -439,6 +490,17 @@ public:
         const uint32_t n = 1 + Below(random, OneIn(random, 4) ? 8 : 3);
         if (OneIn(random, 10)) {
             for (uint32_t k = 0; k < n; ++k) MutateBytes(input, random, budget);
+        } else if (IsMapText(input)) {
+            // The grammar's own damage, and now and then a line's.
+            for (uint32_t k = 0; k < n; ++k) {
+                if (OneIn(random, 6)) {
+                    std::vector<Line> lines = SplitLines(input);
+                    MutateLines(lines, random, budget);
+                    input = JoinLines(lines);
+                } else {
+                    MutateMapText(input, random, budget);
+                }
+            }
         } else {
             std::vector<Line> lines = SplitLines(input);
             for (uint32_t k = 0; k < n; ++k) MutateLines(lines, random, budget);
@@ -448,15 +510,10 @@ public:
         if (input.size() > kMaxRouteSize) input.resize(kMaxRouteSize);
     }
 
-    // Small inputs that do not include themselves: every further self
-    // include multiplies what such an input reads, up to the bound of 4 MB
-    // that takes seconds.
-    bool Breeds(const FuzzBytes& input) const override {
-        static const char kSelf[] = "route.csv";
-        return input.size() <= kUsualSize &&
-               std::search(input.begin(), input.end(), kSelf, kSelf + sizeof kSelf - 1,
-                           [](uint8_t a, char b) { return std::tolower(a) == b; }) == input.end();
-    }
+    // Small inputs that do not include themselves (nor the map that
+    // includes itself): every further self include multiplies what such an
+    // input reads, up to the bound of 4 MB that takes seconds.
+    bool Breeds(const FuzzBytes& input) const override { return input.size() <= kUsualSize && !IncludesItself(input); }
 
     // The whole file in another encoding, or with its mark damaged: byte
     // order marks, UTF-16 of either order (of odd length too), text that
@@ -549,12 +606,24 @@ public:
             GetTempPathA(MAX_PATH, temp);
             folder_ = std::string(temp) + "orvane-route-fuzz-" + std::to_string(GetCurrentProcessId());
             CreateDirectoryA(folder_.c_str(), nullptr);
-            path_ = folder_ + "\\route.csv";
-            KernelHandle part(CreateFileA((folder_ + "\\part.csv").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-            DWORD written = 0;
-            if (!part.IsValid() || !WriteFile(part.Get(), kPart, DWORD(sizeof kPart - 1), &written, nullptr))
-                return {false, "the included file was not written"};
+            path_ = folder_ + "\\" + kMapRouteName;
+            if (!WriteBeside("part.csv", kPart)) return {false, "the included file was not written"};
+            // What the grammar's inputs include and load.
+            std::vector<MapFuzzFile> files = MapFuzzFiles();
+            const FuzzBytes list = Generated(kRouteFuzzStationList, 0, 0);
+            files.push_back({"stations.txt", std::string(list.begin(), list.end())});
+#ifdef ORVANE_ROUTE_SAMPLES
+            for (const char* name : kMapSampleFiles) {
+                FuzzBytes sample;
+                std::string unixName = name;
+                std::replace(unixName.begin(), unixName.end(), '\\', '/');
+                if (!ReadFileBytes(WinePath(std::string(ORVANE_ROUTE_SAMPLES) + "/" + unixName), sample))
+                    return {false, std::string("the sample was not read: ") + name};
+                files.push_back({name, std::string(sample.begin(), sample.end())});
+            }
+#endif
+            for (const MapFuzzFile& f : files)
+                if (!WriteBeside(f.name, f.bytes)) return {false, "the included file was not written: " + f.name};
         }
         {
             KernelHandle file(CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -602,8 +671,23 @@ public:
     }
 
 private:
+    // A file of the input's folder (its folders made first), deleted with the folder.
+    bool WriteBeside(const std::string& name, const std::string& bytes) {
+        for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1)) {
+            const std::string sub = folder_ + "\\" + name.substr(0, slash);
+            if (CreateDirectoryA(sub.c_str(), nullptr)) written_.push_back(sub);
+        }
+        const std::string path = folder_ + "\\" + name;
+        KernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsValid()) return false;
+        written_.push_back(path);
+        DWORD written = 0;
+        return bytes.empty() || (WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size());
+    }
+
     RouteModule module_;
     std::string folder_, path_;
+    std::vector<std::string> written_;  // files and folders beside the input, in the order made
 };
 
 RouteTarget gRoute;

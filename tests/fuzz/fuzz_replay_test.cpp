@@ -283,6 +283,151 @@ TEST(FuzzReplay, RouteMutationsMakeEveryKindOfDamage) {
     for (const Kind& k : kinds) EXPECT_GT(k.seen, 0) << k.what;
 }
 
+// ---- What the mutations of the map grammar make --------------------------------------
+
+bool IsMapSeed(const RouteText& r) {
+    return r.lines[0].find(" map ") != std::string::npos || r.lines[0].find(" scenario ") != std::string::npos;
+}
+
+std::string Joined(const RouteText& r) {
+    std::string all;
+    for (const std::string& l : r.lines) all += l + "\n";
+    return all;
+}
+
+bool HasSelfInclude(const RouteText& r) { return Joined(r).find("include 'route.csv'") != std::string::npos; }
+
+bool HasIncludeOfChainOrLoop(const RouteText& r) {
+    const std::string all = Joined(r);
+    return all.find("include 'deep") != std::string::npos || all.find("include 'loop.txt'") != std::string::npos;
+}
+
+// A line with an odd number of quotes: a text left open (or a quote in a comment).
+bool HasTextLeftOpen(const RouteText& r) {
+    for (const std::string& l : r.lines)
+        if (std::count(l.begin(), l.end(), '\'') % 2) return true;
+    return false;
+}
+
+// The line's single bytes (a Shift_JIS character's second byte may be a bracket).
+std::string SingleBytes(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (LeadByte(uint8_t(line[i])) && i + 1 < line.size()) ++i;
+        else out += line[i];
+    }
+    return out;
+}
+
+bool HasBracketsLeftOpen(const RouteText& r) {
+    for (const std::string& line : r.lines) {
+        const std::string l = SingleBytes(line);
+        if (std::count(l.begin(), l.end(), '[') != std::count(l.begin(), l.end(), ']')) return true;
+    }
+    return false;
+}
+
+bool HasDeepParentheses(const RouteText& r) {
+    int depth = 0, deepest = 0;
+    for (uint8_t b : r.bytes) {
+        depth += b == '(' ? 1 : b == ')' ? -1 : 0;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest >= 100;
+}
+
+bool HasLongSum(const RouteText& r) { return std::count(r.bytes.begin(), r.bytes.end(), '+') >= 1000; }
+
+bool HasNumberBeyondTheDouble(const RouteText& r) {
+    const std::string all = Joined(r);
+    for (const char* n : {"1e999", "1e308*10", "0/0", "1/0", "nan", "inf", "1e-400", "pow(10, 400)", "exp(1000)"})
+        if (all.find(n) != std::string::npos) return true;
+    return false;
+}
+
+bool HasVariable(const RouteText& r) { return Joined(r).find("$x") != std::string::npos; }
+
+// A comment mark inside a statement's parentheses.
+bool HasCommentInAStatement(const RouteText& r) {
+    for (const std::string& line : r.lines) {
+        const std::string l = SingleBytes(line);
+        const size_t mark = std::min(l.find('#'), l.find("//"));
+        if (mark != std::string::npos &&
+            std::count(l.begin(), l.begin() + mark, '(') > std::count(l.begin(), l.begin() + mark, ')'))
+            return true;
+    }
+    return false;
+}
+
+bool HasHeaderChanged(const RouteText& r) {
+    const std::string& h = r.lines[0];
+    return h != "simulator map 2.02:shift_jis" && h != "simulator scenario 2.00:shift_jis";
+}
+
+bool HasScenarioNamingItself(const RouteText& r) { return Joined(r).find("route = route.csv") != std::string::npos; }
+
+bool HasManyStatementEnds(const RouteText& r) { return std::count(r.bytes.begin(), r.bytes.end(), ';') >= 5000; }
+
+bool HasManyGrammarStations(const RouteText& r) {
+    const std::string all = Joined(r);
+    size_t n = 0;
+    for (size_t at = all.find("station['"); at != std::string::npos; at = all.find("station['", at + 1)) ++n;
+    return n >= 300;
+}
+
+// Every kind of damage the grammar's mutations are meant to make shows up
+// among 1,500 mutants of the grammar's small seeds (the sample map, its
+// scenario, a small generated map), which themselves have none of it.
+TEST(FuzzReplay, MapGrammarMutationsMakeEveryKindOfDamage) {
+    FuzzTarget* target = FindFuzzTarget("route");
+    ASSERT_NE(target, nullptr);
+    std::vector<FuzzBytes> seeds;
+    for (const FuzzBytes& seed : target->Seeds())
+        if (IsMapSeed(RouteText(seed))) seeds.push_back(seed);
+    ASSERT_GE(seeds.size(), 4u);  // the sample map, its scenario, two generated maps
+    struct Kind {
+        const char* what;
+        bool (*present)(const RouteText&);
+        int seen;
+    } kinds[] = {
+        {"an include of the file itself", HasSelfInclude, 0},
+        {"an include of a chain or a loop of files", HasIncludeOfChainOrLoop, 0},
+        {"a text left open", HasTextLeftOpen, 0},
+        {"brackets left open", HasBracketsLeftOpen, 0},
+        {"parentheses 100 deep", HasDeepParentheses, 0},
+        {"a sum of 1,000 terms", HasLongSum, 0},
+        {"a number beyond the double or not a number", HasNumberBeyondTheDouble, 0},
+        {"a variable", HasVariable, 0},
+        {"a comment inside a statement", HasCommentInAStatement, 0},
+        {"a header of another version, encoding or kind", HasHeaderChanged, 0},
+        {"a scenario naming itself", HasScenarioNamingItself, 0},
+        {"5,000 statement ends or more", HasManyStatementEnds, 0},
+        {"300 stations or more", HasManyGrammarStations, 0},
+        {"bytes that are not Shift_JIS", HasInvalidShiftJis, 0},
+        {"a line of 64 KB or more", HasLongLine, 0},
+    };
+    std::vector<FuzzBytes> small;
+    for (const FuzzBytes& seed : seeds) {
+        const RouteText text(seed);
+        for (const Kind& k : kinds) {
+            const bool many = k.present == HasManyStatementEnds || k.present == HasManyGrammarStations;
+            if (many && seed.size() >= 20000) continue;  // the long generated map
+            EXPECT_FALSE(k.present(text)) << k.what;
+        }
+        if (seed.size() < 20000) small.push_back(seed);
+    }
+    ASSERT_GE(small.size(), 3u);
+    FuzzRandom random(13u);
+    for (int round = 0; round < 1500; ++round) {
+        FuzzBytes input = small[round % small.size()];
+        target->Mutate(input, random);
+        EXPECT_LE(input.size(), target->MaxInputSize());
+        const RouteText text(input);
+        for (Kind& k : kinds) k.seen += k.present(text);
+    }
+    for (const Kind& k : kinds) EXPECT_GT(k.seen, 0) << k.what;
+}
+
 }  // namespace
 
 namespace {

@@ -64,6 +64,9 @@ bool ReadIncluded(void*, StringValue* name, TextList* lines) {
     return false;
 }
 
+// The full path an include's name stands for, as the route's reading gives it.
+Text PathOf(void*, StringValue* name) { return orvane::Join(L("C:\\route\\"), name); }
+
 // What the observer saw, one "line N in FILE: TEXT" per statement.
 // The normalised text of lines in the csv layout.
 Text CsvText(const TextList& lines, const route::IncludeReader& includes) {
@@ -163,6 +166,35 @@ void LayoutChecks() {
     Text got = seen.Finish();
     check::SameText(got.Get(), L("2 part.csv: 10,Track.Sta Inc;\n4 -: 20,Track.Sta Main;\n3 part.csv: 60,Track.Curve 300;0\n"),
                     L("lines seen"));
+
+    // The files read besides the route's (the files a viewer follows): each
+    // included file once by its full path, in the order first read, however
+    // often and in whatever case it is named; one that cannot be read is not
+    // among them. Without paths there are none.
+    check::Section(L("layout: the files the includes read"));
+    {
+        TextList read;
+        LinesOf(L("With Track\n$Include(part.csv)\n$Include(missing.csv)\n$Include(self.csv),$Include(PART.CSV:100)"),
+                &read);
+        route::IncludeReader withPaths = includes;
+        withPaths.path = &PathOf;
+        const struct {
+            StringValue* name;
+            const route::IncludeReader* reader;
+            StringValue* want;
+        } cases[] = {
+            {L("with paths"), &withPaths, L("C:\\route\\part.csv\nC:\\route\\self.csv\n")},
+            {L("without paths"), &includes, nullptr},
+        };
+        for (const auto& c : cases) {
+            route::RouteModel filesModel;
+            route::ReadCsvLayout(read, *c.reader, &filesModel);
+            orvane::TextBuilder paths;
+            for (int32_t i = 0; i < filesModel.FilesRead().Count(); ++i) paths.Format(L("{}\n"), filesModel.FilesRead()[i]);
+            const Text got = paths.Finish();
+            check::SameText(got.Get(), c.want, c.name);
+        }
+    }
 
     // The survey of the model names an included file's problem by its file
     // and line.

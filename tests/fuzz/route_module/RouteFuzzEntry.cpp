@@ -94,6 +94,9 @@ route::Text Run(RouteFuzzCall& call) {
     if (route::ReadRoute(file.Get(), &model) != route::AnalysisOutcome::kDone)
         return Fault(L("the analysis refused a readable file"));
     const route::Text data = route::Text::Borrow(model.NormalisedText());
+    // Every file read besides the route's own is named by its path.
+    for (int32_t i = 0; i < model.FilesRead().Count(); ++i)
+        if (StringLen(model.FilesRead()[i]) == 0) return Fault(L("a file read without its path, number "), i);
     const route::RouteSurvey survey(model);
     route::Text report = survey.Report();
     if (report.IsEmpty()) return Fault(L("an empty report"));
@@ -154,6 +157,10 @@ extern "C" int OrvaneModuleEntry(RouteFuzzCall* call) {
         call->result = Run(*call).Release();
     } else if (call->operation == kRouteFuzzGenerate) {
         call->result = generator::GeneratedFileBytes(call->seed, call->statements).Release();
+    } else if (call->operation == kRouteFuzzGenerateMap) {
+        call->result = generator::GeneratedMapBytes(call->seed, call->statements, L("stations.txt")).Release();
+    } else if (call->operation == kRouteFuzzStationList) {
+        call->result = generator::GeneratedStationListBytes().Release();
     } else {
         return 1;
     }
