@@ -122,38 +122,41 @@ void AddMapStatements(orvane::Array<MapStatement>* statements, const TextView& t
     if (!points.Made()) return;
     points.Resolve(all);
     out->Expect(all.Count());
-    Text distanceText;
+    Text distanceText;  // the last distance worked out, as text
     double distanceOf = 0;
     for (int32_t i = 0; i < all.Count(); ++i) {
         const MapStatement& s = all[i];
-        if (i == 0 || s.position != distanceOf) {
-            distanceText = Text::Adopt(StringStr(s.position));
-            distanceOf = s.position;
+        TextView distance = texts.Sub(s.distanceText, s.distanceLength);
+        if (s.distanceLength == 0) {
+            if (distanceText.IsEmpty() || s.position != distanceOf) {
+                distanceText = Text::Adopt(StringStr(s.position));
+                distanceOf = s.position;
+            }
+            distance = TextView(distanceText);
         }
         const bool curve = IsCurvePoint(s.op), gradient = IsGradientPoint(s.op);
         const bool mark = (curve && CurveMark(s)) || (gradient && GradientMark(s));
-        out->AddGiven(TextView(distanceText), s.position, texts.Sub(s.text, s.length), s.file, s.line,
+        out->AddGiven(distance, s.position, texts.Sub(s.text, s.length), s.file, s.line,
                       (curve || gradient) && !mark ? Statement::kNoMark : 0);
         const Point& p = points[i];
-        Text label;
-        if (mark) label = Text::Adopt(StringStr(s.op == MapOp::kGradientEnd ? 0 : s.value));
-        if (curve) out->Give(kCurveStatement, TextView(label), Inverse(p.value));
-        if (gradient) out->Give(kPitchStatement, TextView(label), p.value);
+        // A value as written, else worked out.
+        Text made;
+        auto written = [&](double v) {
+            if (s.valueLength > 0) return texts.Sub(s.valueText, s.valueLength);
+            made = Text::Adopt(StringStr(v));
+            return TextView(made);
+        };
+        TextView label;
+        if (mark) label = s.op == MapOp::kGradientEnd ? TextView(ORVANE_TEXT("0")) : written(s.value);
+        if (curve) out->Give(kCurveStatement, label, Inverse(p.value));
+        if (gradient) out->Give(kPitchStatement, label, p.value);
         if ((curve || gradient) && p.gradual && p.ease.Length() > 0) out->GiveEase(p.ease);
         switch (s.op) {
         case MapOp::kLegacyTurn: out->Give(kTurnStatement, TextView(), RuntimeATan(s.value)); break;
-        case MapOp::kLimitBegin: {
-            const Text speed = Text::Adopt(StringStr(s.value));
-            out->Give(kLimitStatement, TextView(speed), 0);
-            break;
-        }
+        case MapOp::kLimitBegin: out->Give(kLimitStatement, written(s.value), 0); break;
         case MapOp::kLimitEnd: out->Give(kLimitStatement, TextView(ORVANE_STR(kLimitEndLabel)), 0); break;
         case MapOp::kStation: out->Give(kStaStatement, TextView(s.key >= 0 && s.key < names.Count() ? names[s.key] : nullptr), 0); break;
-        case MapOp::kStructure: {
-            const Text offset = Text::Adopt(StringStr(s.value));
-            out->Give(kFreeObjStatement, TextView(offset), s.value == 0 ? 0 : -s.value);
-            break;
-        }
+        case MapOp::kStructure: out->Give(kFreeObjStatement, written(s.value), s.value == 0 ? 0 : -s.value); break;
         default: break;
         }
         RuntimeBackgroundTask();

@@ -323,8 +323,18 @@ private:
             if (read) Include(*t, first, file, v);
         } else {
             MapValue v;
-            read = Expression(t, first, file, &v) && End(t);
-            if (read) distance_ = SaneNumber(v.Number());
+            read = Expression(t, first, file, &v);
+            const TextView written = t->Between(first, t->Last());
+            read = read && End(t);
+            if (read) {
+                distance_ = SaneNumber(v.Number());
+                distanceText_ = distanceLength_ = 0;
+                if (orvane::IsNumberText(written) && SaneNumber(orvane::ReadNumber(written)) == distance_) {
+                    distanceText_ = texts_.Length();
+                    texts_.Add(written);
+                    distanceLength_ = texts_.Length() - distanceText_;
+                }
+            }
         }
         if (!read) {
             Problem(*t, first, file, kUnreadableStatement);
@@ -373,10 +383,13 @@ private:
         }
         const Text folder = FolderOf(TextView(path)).ToText();
         const double distance = distance_;
+        const int32_t distanceText = distanceText_, distanceLength = distanceLength_;
         reading_.Add(from.number);
         ReadMap(MapFile{text, TextView(folder), number, from.depth + 1});
         reading_.Resize(reading_.Count() - 1);
         distance_ = distance;
+        distanceText_ = distanceText;
+        distanceLength_ = distanceLength;
     }
 
     // Element[key].Sub.Function(arguments);
@@ -412,12 +425,15 @@ private:
         if (!t->At('(')) return false;
         t->Take();
         MapValue arguments[kMostArguments];
+        TextView written[2];  // the first two arguments as written
         int32_t n = 0;
         if (!t->At(')')) {
             for (;;) {
                 MapValue v;
+                const Token start = t->Peek();
                 if (t->At(',') || t->At(')')) v.empty = true;
                 else if (!Expression(t, first, file, &v)) return false;
+                if (n < 2 && !v.empty) written[n] = t->Between(start, t->Last());
                 if (n < kMostArguments) arguments[n] = v;
                 ++n;
                 if (t->At(')')) break;
@@ -427,7 +443,8 @@ private:
         }
         const Token close = t->Take();
         if (!End(t)) return false;
-        Meaning(*t, first, close, file, names, count, keyed ? &key : nullptr, arguments, n < kMostArguments ? n : kMostArguments);
+        Meaning(*t, first, close, file, names, count, keyed ? &key : nullptr, arguments, written,
+                n < kMostArguments ? n : kMostArguments);
         return true;
     }
 
@@ -460,9 +477,20 @@ private:
     }
 
     void Meaning(const MapTokens& t, const Token& first, const Token& last, const MapFile& file, const TextView* names,
-                 int32_t count, const MapValue* key, const MapValue* a, int32_t n) {
+                 int32_t count, const MapValue* key, const MapValue* a, const TextView* written, int32_t n) {
         MapStatement s;
         s.position = distance_;
+        s.distanceText = distanceText_;
+        s.distanceLength = distanceLength_;
+        // The value's argument as written, when it is a number written out:
+        // the label shows it so (and no number is made into text again).
+        auto keepWritten = [&](int32_t k) {
+            if (k < n && orvane::IsNumberText(written[k]) && SaneNumber(orvane::ReadNumber(written[k])) == s.value) {
+                s.valueText = texts_.Length();
+                texts_.Add(written[k]);
+                s.valueLength = texts_.Length() - s.valueText;
+            }
+        };
         s.line = first.line;
         s.file = uint16_t(file.number);
         const TextView element = names[0], function = names[count - 1];
@@ -471,6 +499,7 @@ private:
         auto value = [&](bool required) {
             s.given = n > 0 && Number(a[0], t, first, file, &s.value);
             if (required && !s.given) Problem(t, first, file, kMissingArgument);
+            if (s.given) keepWritten(0);
         };
         if (!key && count == 2 && Named(element, ORVANE_TEXT("curve"))) {
             if (Named(function, ORVANE_TEXT("setfunction"))) s.op = MapOp::kCurveFunction, value(true);
@@ -507,6 +536,7 @@ private:
                 OwnTrack(a[0])) {
                 s.op = MapOp::kStructure;
                 if (put && n > 1) s.given = Number(a[1], t, first, file, &s.value);
+                if (s.given) keepWritten(1);
             }
         }
         KeepText(t, first, last, &s);
@@ -528,6 +558,7 @@ private:
     Text opened_;                       // the opened file's folder
     Text openedPath_;                   // its path
     double distance_ = 0;
+    int32_t distanceText_ = 0, distanceLength_ = 0;  // the distance as written, among texts_ (0: worked out)
     orvane::TextInterner fileIndex_;    // lower-cased paths; value: the file's number
     orvane::TextList fileTexts_;        // by number, from 1
     orvane::Array<int32_t> reading_;    // the files being read (the include chain)
@@ -539,8 +570,10 @@ private:
     orvane::TextList stationNames_;
 };
 
+// Files named by a route are taken as named: resolving each as a possible
+// shortcut costs a COM object per file (a millisecond and more under Wine).
 bool ReadFromFileSystem(void*, StringValue* path, Text* bytes) {
-    Object file = Object::Adopt(RuntimeGetFolderItem(path));
+    Object file = Object::Adopt(RuntimeGetTrueFolderItem(path));
     return file && ReadFileBytes(file.Get(), bytes);
 }
 

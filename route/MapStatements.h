@@ -33,6 +33,10 @@ struct MapStatement {
     double position = 0;  // the distance in force where it was read
     double value = 0;     // radius, slope, gradient, speed, offset (to the right), function
     int32_t text = 0, length = 0;  // its text among the reader's statement texts
+    // The distance and the value as written, among the texts, when each is
+    // a number written out (length 0 when it is worked out).
+    int32_t distanceText = 0, distanceLength = 0;
+    int32_t valueText = 0, valueLength = 0;
     int32_t line = 0;     // from 1, in its file
     int32_t key = -1;     // a station's name among the names
     uint16_t file = 0;    // 0: the route file, k: the k-th file named

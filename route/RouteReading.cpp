@@ -15,7 +15,7 @@ struct BesideTheRoute {
 
     static bool Read(void* context, StringValue* name, orvane::TextList* lines) {
         const Text path = Path(context, name);
-        Object file = Object::Adopt(RuntimeGetFolderItem(path.Get()));
+        Object file = Object::Adopt(RuntimeGetTrueFolderItem(path.Get()));  // as named, no shortcut resolved
         return file && ReadRouteLines(file.Get(), lines);
     }
     static Text Path(void* context, StringValue* name) {

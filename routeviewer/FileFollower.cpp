@@ -37,7 +37,7 @@ void Follow(FileFollower& f, ObjectHeader* file, const route::RouteModel& model)
     f.files.Add(file, LookAt(file));
     const orvane::TextList& read = model.FilesRead();
     for (int32_t i = 0; i < read.Count(); ++i) {
-        orvane::Object item = orvane::Object::Adopt(read[i] ? RuntimeGetFolderItem(read[i]) : nullptr);
+        orvane::Object item = orvane::Object::Adopt(read[i] ? RuntimeGetTrueFolderItem(read[i]) : nullptr);
         if (item) f.files.Add(item.Get(), LookAt(item.Get()));
     }
 }

@@ -113,7 +113,7 @@ void MapGrammarChecks() {
             "Gradient.Begin('abc');\nCurve.Change();\nStation.Load('none.txt');\nSignal['x'].Put(0, 1, 2); ex_Foo.Bar(1);\n"
             "Curve.Begin(1e999); Legacy.Turn(-1);")},
          L("4: 100 m curve=[]0\n5: 100 pitch=[0]0\n6: 100 m curve=[]0\n7: 100\n8: 100\n8: 100\n"
-           "9: 100 curve=[2.147484e+9]2.147484e+9\n9: 100 turn=[]-0.7853982\n"),
+           "9: 100 curve=[1e999]2.147484e+9\n9: 100 turn=[]-0.7853982\n"),
          L("2 0: Curve.Begin(300;\n3 0: 100; Curve.Begin(300) Curve.End();\n4 1: Curve.Begin($nope);\n"
            "5 3: Gradient.Begin('abc');\n6 4: Curve.Change();\n7 2: Station.Load('none.txt');\n")},
         {L("stations named by a Shift_JIS list; keys in any case; a station without a name"),
