@@ -33,7 +33,8 @@ struct RouteFuzzCall {
     // Out. Run: the fault found, nil when sound; Generate: the bytes. One
     // reference each, the caller's.
     StringValue* result;
-    int32_t shapes;  // Run: members of the route group
+    int32_t shapes;      // Run: members of the route group
+    int32_t pastEnd;     // Run: 1 when statements were read but the start distance lies past the last
 };
-static_assert(sizeof(RouteFuzzCall) == 32, "RouteFuzzCall is shared with module code");
+static_assert(sizeof(RouteFuzzCall) == 36, "RouteFuzzCall is shared with module code");
 static_assert(offsetof(RouteFuzzCall, result) == 24, "RouteFuzzCall is shared with module code");

@@ -663,7 +663,9 @@ public:
         if (saving.joinable()) saving.join();
         StringHandle fault = StringHandle::Adopt(call.result);
         FuzzOutcome out;
-        out.accepted = call.shapes > 0;
+        // Read as a route: it drew, or its statements all lie before the
+        // start distance (and drawing nothing is right).
+        out.accepted = call.shapes > 0 || call.pastEnd != 0;
         if (fault.Get()) out.fault.assign(reinterpret_cast<const char*>(fault.Get()->text + 1), fault.Get()->length);
         const int32_t leaked = RuntimeLiveObjectCount() - liveBefore;
         if (out.fault.empty() && leaked != 0) out.fault = std::to_string(leaked) + " objects left alive";

@@ -8,6 +8,7 @@
 #include "route/RouteReading.h"
 #include "route/RouteEncoding.h"
 #include "route/RouteLayouts.h"
+#include "route/RouteNumbers.h"
 #include "routemap/RouteMapOptions.h"
 #include "route/RouteSurvey.h"
 #include "route/RouteWalk.h"
@@ -114,10 +115,17 @@ route::Text Run(RouteFuzzCall& call) {
     route::Object group = route::DrawRoute(model, in);
     if (!group) return Fault(L("the walk gave no group"));
     call.shapes = check::MemberCount(group.Get());
+    double last = 0;
+    for (int32_t i = 0; i < model.Count(); ++i)
+        if (model.DistanceOf(model[i]) > last) last = model.DistanceOf(model[i]);
+    call.pastEnd = model.Count() > 0 && route::SaneNumber(StringVal(in.startDistanceText)) > last ? 1 : 0;
     // The walk against the reference; the reference group is kept to show
     // that rendering and drawing leave the route group as it was.
     route::Object expected;
-    if (call.compareLimit > 0 && StringLen(data.Get()) <= call.compareLimit) {
+    // The reference walks the keywords of the older layouts; the map
+    // grammar's model is read by rules of its own (checked by the route
+    // checks against integrated geometry), so it is only walked here.
+    if (!model.MapGrammar() && call.compareLimit > 0 && StringLen(data.Get()) <= call.compareLimit) {
         // The reference reads the published layout in Shift_JIS only; files
         // in other encodings or layouts are read by the layouts' own code.
         if (ReadAsPublished(file.Get(), call.path)) {
