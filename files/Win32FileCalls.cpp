@@ -49,7 +49,21 @@ DWORD PathAttributes(const StringHandle& path, DWORD* error) {
     return attributes;
 }
 
+// Whether a folder or file name in the path (UTF-8) is longer than any file
+// system keeps: 255 UTF-16 units are at most 765 bytes. No such file can
+// exist, and the system's long-name search overruns its stack on a name of
+// a few thousand characters (seen under Wine 8).
+bool HasOverlongName(const char* p, int32_t bytes) {
+    int32_t name = 0;
+    for (int32_t i = 0; i < bytes; ++i) {
+        name = p[i] == '\\' || p[i] == '/' ? 0 : name + 1;
+        if (name > 255 * 3) return true;
+    }
+    return false;
+}
+
 StringHandle LongPathForm(const StringHandle& path) {
+    if (HasOverlongName(path.Text(), path.Length())) return path;
     if (IsWindowsNT()) {
         auto longPath = reinterpret_cast<LongPathW>((void*)Kernel32Function("GetLongPathNameW"));
         if (!longPath) return path;

@@ -266,6 +266,22 @@ TEST_F(FilesTest, MissingFileInExistingFolderIsAnItemMissingFolderIsNil) {
     EXPECT_EQ(RuntimeGetFolderItem(Utf8("\\\\nosuchserver\\share\\x").Get()), nullptr);
 }
 
+// A name longer than any file system keeps is a missing file, in any
+// length, and not a crash (the system's long-name search overruns its stack
+// on a name of a few thousand characters).
+TEST_F(FilesTest, OverlongNamesAreMissingFiles) {
+    for (size_t length : {256u, 800u, 2000u, 6000u}) {
+        SCOPED_TRACE(length);
+        const std::string name = FileUtf8(L"") + std::string(length, 'a');
+        for (bool resolve : {true, false}) {
+            ObjectHeader* item = resolve ? RuntimeGetFolderItem(Utf8(name).Get()) : RuntimeGetTrueFolderItem(Utf8(name).Get());
+            ASSERT_NE(item, nullptr);
+            EXPECT_FALSE(fileExistsGetter(item, 0));
+            RuntimeUnlockObject(item);
+        }
+    }
+}
+
 TEST_F(FilesTest, TextWithNulIsNil) {
     std::string text = FileUtf8(L"a") + std::string(1, '\0') + "b";
     EXPECT_EQ(RuntimeGetFolderItem(Utf8(text).Get()), nullptr);
