@@ -175,4 +175,36 @@ void MapGeometryChecks(ObjectHeader* measure) {
          0, 0, 700},
     };
     for (const GeometryCase& c : cases) Check(c, measure);
+
+    // A start distance works as in the other layouts: nothing is drawn
+    // before it, and the track starts at the start point with the heading
+    // the curves gave it up to the last curve statement before it (here the
+    // transition from 100 to 200 m: 100 m at a mean curvature of 1/800).
+    check::Section(L("map geometry: a start distance"));
+    check::MapFiles files;
+    files.Add(L("C:\\g\\map.txt"), cases[0].map);
+    route::RouteModel model;
+    route::ReadMapLayout(L("C:\\g\\map.txt"), files.Source(), &model);
+    route::WalkInputs in;
+    in.measure = measure;
+    in.startX = 0;
+    in.startY = 0;
+    in.startDistanceText = L("300");
+    route::Object group = route::DrawRoute(model, in);
+    double along = 0;
+    const route::CurveRailObject* first = nullptr;
+    for (int32_t i = 0; i < check::MemberCount(group.Get()); ++i) {
+        ObjectHeader* o = check::Member(group.Get(), i);
+        if (o->classPtr != route::CurveRailClass()) continue;
+        if (!first) first = route::AsRail(o);
+        along += route::AsRail(o)->length;
+    }
+    check::True(first != nullptr, L("segments drawn"));
+    if (first) {
+        check::Near(first->startX, 0, 1e-9, L("first segment starts at the start point (x)"));
+        check::Near(first->startY, 0, 1e-9, L("first segment starts at the start point (y)"));
+        // (a straight is an arc of 99999999 m: its 100 m turn by 1e-6)
+        check::Near(first->startDirection, 100 / 800.0, 2e-6, L("with the heading of the last curve statement before it"));
+    }
+    check::Near(along, 700 - 300, 1e-6, L("drawn from the start distance to the end"));
 }
