@@ -53,6 +53,8 @@ public:
     }
 
     int32_t Length() const { return failed_ ? 0 : length_; }
+    // Whether memory ran out or the bytes grew beyond the longest string.
+    bool Failed() const { return failed_; }
 
     // One string value of all the bytes, tagged with encoding; nil when empty
     // or when memory ran out on the way.

@@ -570,11 +570,14 @@ private:
     orvane::TextList stationNames_;
 };
 
-// Files named by a route are taken as named: resolving each as a possible
-// shortcut costs a COM object per file (a millisecond and more under Wine).
+// Files named by a route are read by their paths as named: a folder item
+// for each would cost its long-name form and more (a millisecond and more
+// a file under Wine).
 bool ReadFromFileSystem(void*, StringValue* path, Text* bytes) {
-    Object file = Object::Adopt(RuntimeGetTrueFolderItem(path));
-    return file && ReadFileBytes(file.Get(), bytes);
+    StringValue* read = nullptr;
+    const bool done = RuntimeReadFileBytes(path, &read) != 0;
+    *bytes = Text::Adopt(read);
+    return done;
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ struct BesideTheRoute {
 
     static bool Read(void* context, StringValue* name, orvane::TextList* lines) {
         const Text path = Path(context, name);
-        Object file = Object::Adopt(RuntimeGetTrueFolderItem(path.Get()));  // as named, no shortcut resolved
-        return file && ReadRouteLines(file.Get(), lines);
+        // By its path as named (a folder item for each would cost its
+        // long-name form and more).
+        StringValue* read = nullptr;
+        const bool done = RuntimeReadFileBytes(path.Get(), &read) != 0;
+        const Text bytes = Text::Adopt(read);
+        if (done) LinesOfBytes(TextView(bytes), lines);
+        return done;
     }
     static Text Path(void* context, StringValue* name) {
         return Join(static_cast<const BesideTheRoute*>(context)->folder.Get(), name);

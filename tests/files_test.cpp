@@ -282,6 +282,41 @@ TEST_F(FilesTest, OverlongNamesAreMissingFiles) {
     }
 }
 
+// Whole files by their paths for module code: every byte as it lies, an
+// empty file read as nothing, and no file, a folder or a path that cannot
+// be one refused.
+TEST_F(FilesTest, WholeFilesAreReadByTheirPaths) {
+    const std::string bytes = std::string("Simulator Map 2.02\r\n\0\xff\x82\xa0;", 26) + std::string(200000, 'x');
+    Write(L"whole.txt", bytes);
+    Write(L"empty.txt", "");
+    struct Case {
+        std::string path;
+        int32_t read;
+        std::string bytes;
+    } cases[] = {
+        {FileUtf8(L"whole.txt"), 1, bytes},
+        {FileUtf8(L"WHOLE.TXT"), 1, bytes},  // names match without regard to case
+        {FileUtf8(L"empty.txt"), 1, ""},
+        {FileUtf8(L"missing.txt"), 0, ""},
+        {FolderUtf8(), 0, ""},
+        {FileUtf8(L"") + std::string(3000, 'a'), 0, ""},
+        {FileUtf8(L"whole.txt") + std::string(1, '\0') + "x", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 120));
+        StringValue* got = reinterpret_cast<StringValue*>(1);
+        EXPECT_EQ(RuntimeReadFileBytes(Utf8(c.path).Get(), &got), c.read);
+        const std::string text = got ? std::string(reinterpret_cast<const char*>(got->text + 1), size_t(got->length)) : "";
+        EXPECT_EQ(text.size(), c.bytes.size());
+        EXPECT_TRUE(text == c.bytes);
+        if (got) {
+            EXPECT_EQ(got->encoding, kEncodingUnknown);
+        }
+        RuntimeUnlockString(got);
+    }
+    EXPECT_EQ(RuntimeReadFileBytes(nullptr, nullptr), 0);
+}
+
 TEST_F(FilesTest, TextWithNulIsNil) {
     std::string text = FileUtf8(L"a") + std::string(1, '\0') + "b";
     EXPECT_EQ(RuntimeGetFolderItem(Utf8(text).Get()), nullptr);
