@@ -70,14 +70,14 @@ void MapVariables::Set(const TextView& name, const MapValue& value) {
         e = names_.Intern(made.Get(), &added);
         if (!e) return;
         if (added) {
-            if (!slots_.Add(Slot{0, nullptr})) return;
+            if (!slots_.Add(Slot{0, nullptr, false})) return;
             e->value = slots_.Count() - 1;
         }
     }
     Slot& slot = slots_[e->value];
     StringValue* old = slot.text;
     slot.text = value.isText ? value.text.Retained() : nullptr;
-    if (value.isText && !slot.text) slot.text = StringFromBytes("", 0, kEncodingASCII);
+    slot.isText = value.isText;
     slot.number = value.isText ? 0 : value.number;
     RuntimeUnlockString(old);
 }
@@ -87,7 +87,7 @@ bool MapVariables::Get(const TextView& name, MapValue* value) const {
     const orvane::TextInterner::Entry* e = names_.Find(LowerName(name, &lowered));
     if (!e) return false;
     const Slot& slot = slots_[e->value];
-    value->isText = slot.text != nullptr;
+    value->isText = slot.isText;
     value->text = Text::Borrow(slot.text);
     value->number = slot.number;
     value->empty = false;
@@ -162,8 +162,7 @@ bool MapExpressions::Primary(MapValue* out) {
         return true;
     case TokenKind::kText: {
         const Token text = t_->Take();
-        out->text = t_->Bytes(text).ToText();
-        if (out->text.IsEmpty()) out->text = Text::Adopt(StringFromBytes("", 0, kEncodingASCII));
+        out->text = t_->Bytes(text).ToText();  // nil for '': still a text
         out->isText = true;
         return !text.open;
     }

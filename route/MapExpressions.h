@@ -35,7 +35,8 @@ public:
 private:
     struct Slot {
         double number;
-        StringValue* text;  // one reference; nil for a number
+        StringValue* text;  // one reference (nil for a number, or the empty text)
+        bool isText;
     };
     orvane::TextInterner names_;  // lower-cased; value: the slot
     orvane::Array<Slot> slots_;

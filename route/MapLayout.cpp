@@ -235,12 +235,12 @@ private:
         }
     }
 
-    void ReadStationList(const MapFile& from, const TextView& name, const Token& at, MapTokens* t) {
+    void ReadStationList(const MapFile& from, const TextView& name, const Token& at, const MapTokens& t) {
         int32_t number = 0;
         TextView text;
         Find(from.folder, name, &number, &text);
         if (number == 0) {
-            Problem(*t, at, from, kMissingFile);
+            Problem(t, at, from, kMissingFile);
             return;
         }
         for (int32_t start = AfterFirstLine(text); start < text.Length();) {
@@ -524,7 +524,7 @@ private:
         } else if (!key && is(ORVANE_TEXT("speedlimit"), ORVANE_TEXT("end"))) {
             s.op = MapOp::kLimitEnd;
         } else if (!key && is(ORVANE_TEXT("station"), ORVANE_TEXT("load"))) {
-            if (n > 0 && a[0].isText) ReadStationList(file, orvane::WithoutBlanks(TextView(a[0].text)), first, const_cast<MapTokens*>(&t));
+            if (n > 0 && a[0].isText) ReadStationList(file, orvane::WithoutBlanks(TextView(a[0].text)), first, t);
             else Problem(t, first, file, kMissingFile);
         } else if (key && is(ORVANE_TEXT("station"), ORVANE_TEXT("put"))) {
             s.op = MapOp::kStation;

@@ -129,15 +129,21 @@ private:
     RouteModelBuilder* out_;
 };
 
-void RouteModelBuilder::Add(const TextView& distanceText, const TextView& statement, int32_t file, int32_t number,
-                            uint8_t flags) {
-    Statement s;
-    s.line.at = text_.Length();
+TextSpan RouteModelBuilder::AddLineText(const TextView& distanceText, const TextView& statement) {
+    TextSpan line;
+    line.at = text_.Length();
     text_.Add(distanceText);
     text_.Add(TextView(CommaText()));
     text_.Add(statement);
-    s.line.length = text_.Length() - s.line.at;
+    line.length = text_.Length() - line.at;
     text_.Add(TextView(EndOfLineText()));
+    return line;
+}
+
+void RouteModelBuilder::Add(const TextView& distanceText, const TextView& statement, int32_t file, int32_t number,
+                            uint8_t flags) {
+    Statement s;
+    s.line = AddLineText(distanceText, statement);
     // Statements of one distance share it: it is read once.
     if (!SameAsLastDistance(distanceText)) {
         lastRead_ = orvane::ReadNumber(distanceText);
@@ -175,12 +181,7 @@ bool RouteModelBuilder::SameAsLastDistance(const TextView& distanceText) const {
 void RouteModelBuilder::AddGiven(const TextView& distanceText, double distance, const TextView& statement, int32_t file,
                                   int32_t number, uint8_t flags) {
     Statement s;
-    s.line.at = text_.Length();
-    text_.Add(distanceText);
-    text_.Add(TextView(CommaText()));
-    text_.Add(statement);
-    s.line.length = text_.Length() - s.line.at;
-    text_.Add(TextView(EndOfLineText()));
+    s.line = AddLineText(distanceText, statement);
     s.read = distance;
     s.distance = SaturatedInteger(distance);
     s.file = uint16_t(file);

@@ -212,6 +212,8 @@ private:
     friend void ModelOfRouteData(StringValue* routeData, RouteModel* model);
 
     bool SameAsLastDistance(const TextView& distanceText) const;
+    // The line "distance,statement" and its line end into the text; its span.
+    TextSpan AddLineText(const TextView& distanceText, const TextView& statement);
 
     Text given_;  // the normalised text whose lines AddLine takes, when given
     // The distance text Add read last (when short), its number and whether

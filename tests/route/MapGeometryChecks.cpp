@@ -77,17 +77,24 @@ struct GeometryCase {
     double end;           // the route's last statement
 };
 
-void Check(const GeometryCase& c, ObjectHeader* measure) {
-    check::Section(route::Join(L("map geometry: "), c.name).Release());
+// The group of the map's shapes, drawn from the start point (0, 0) with
+// the start distance given (nil: 0).
+route::Object Drawn(StringValue* map, StringValue* startDistance, ObjectHeader* measure) {
     check::MapFiles files;
-    files.Add(L("C:\\g\\map.txt"), c.map);
+    files.Add(L("C:\\g\\map.txt"), map);
     route::RouteModel model;
     route::ReadMapLayout(L("C:\\g\\map.txt"), files.Source(), &model);
     route::WalkInputs in;
     in.measure = measure;
     in.startX = 0;
     in.startY = 0;
-    route::Object group = route::DrawRoute(model, in);
+    in.startDistanceText = startDistance;
+    return route::DrawRoute(model, in);
+}
+
+void Check(const GeometryCase& c, ObjectHeader* measure) {
+    check::Section(route::Join(L("map geometry: "), c.name).Release());
+    route::Object group = Drawn(c.map, nullptr, measure);
     Reference reference(c.curvature, c.turnAt, c.turn, Point{0, 0});
     double along = 0, worst = 0;
     int32_t rails = 0;
@@ -181,16 +188,7 @@ void MapGeometryChecks(ObjectHeader* measure) {
     // the curves gave it up to the last curve statement before it (here the
     // transition from 100 to 200 m: 100 m at a mean curvature of 1/800).
     check::Section(L("map geometry: a start distance"));
-    check::MapFiles files;
-    files.Add(L("C:\\g\\map.txt"), cases[0].map);
-    route::RouteModel model;
-    route::ReadMapLayout(L("C:\\g\\map.txt"), files.Source(), &model);
-    route::WalkInputs in;
-    in.measure = measure;
-    in.startX = 0;
-    in.startY = 0;
-    in.startDistanceText = L("300");
-    route::Object group = route::DrawRoute(model, in);
+    route::Object group = Drawn(cases[0].map, L("300"), measure);
     double along = 0;
     const route::CurveRailObject* first = nullptr;
     for (int32_t i = 0; i < check::MemberCount(group.Get()); ++i) {

@@ -17,22 +17,12 @@ using route::TextView;
 // with ~ for the half-sine.
 Text Dump(const route::RouteModel& model) {
     orvane::TextBuilder out;
-    const struct {
-        route::StatementKind kind;
-        StringValue* name;
-    } kinds[] = {{route::kCurveStatement, L("curve")}, {route::kPitchStatement, L("pitch")},
-                 {route::kLimitStatement, L("limit")}, {route::kStaStatement, L("sta")},
-                 {route::kFreeObjStatement, L("freeobj")}, {route::kTurnStatement, L("turn")}};
     for (int32_t i = 0; i < model.Count(); ++i) {
         const route::Statement& s = model[i];
         out.Format(L("{}"), s.number);
         if (s.file) out.Format(L("/{}"), s.file);
         out.Format(L(": {}{}"), s.read, (s.flags & route::Statement::kNoMark) ? L(" m") : nullptr);
-        for (const auto& k : kinds) {
-            if (!s.Holds(k.kind)) continue;
-            const route::Argument& a = model.ArgumentOf(s, k.kind);
-            out.Format(L(" {}=[{}]{}"), k.name, model.View(a.text), a.number);
-        }
+        check::AddArguments(&out, model, s);
         if (s.Holds(route::kEaseStatement)) {
             const route::Ease& e = model.EaseOf(s);
             out.Format(L(" ease={}..{}:{}>{}{}"), e.from, e.to, e.start, e.end, e.shape == route::Ease::kHalfSine ? L("~") : nullptr);
@@ -111,11 +101,13 @@ void MapGrammarChecks() {
          {L("C:\\r\\p.txt"),
           L("Simulator Map 2.02\nCurve.Begin(300;\n100; Curve.Begin(300) Curve.End();\nCurve.Begin($nope);\n"
             "Gradient.Begin('abc');\nCurve.Change();\nStation.Load('none.txt');\nSignal['x'].Put(0, 1, 2); ex_Foo.Bar(1);\n"
-            "Curve.Begin(1e999); Legacy.Turn(-1);")},
+            "Curve.Begin(1e999); Legacy.Turn(-1);\n$e = ''; Gradient.Begin($e);")},
          L("4: 100 m curve=[]0\n5: 100 pitch=[0]0\n6: 100 m curve=[]0\n7: 100\n8: 100\n8: 100\n"
-           "9: 100 curve=[1e999]2.147484e+9\n9: 100 turn=[]-0.7853982\n"),
+           "9: 100 curve=[1e999]2.147484e+9\n9: 100 turn=[]-0.7853982\n10: 100 pitch=[0]0\n"),
+         // An empty text stays a text, in a variable too: no number.
          L("2 0: Curve.Begin(300;\n3 0: 100; Curve.Begin(300) Curve.End();\n4 1: Curve.Begin($nope);\n"
-           "5 3: Gradient.Begin('abc');\n6 4: Curve.Change();\n7 2: Station.Load('none.txt');\n")},
+           "5 3: Gradient.Begin('abc');\n6 4: Curve.Change();\n7 2: Station.Load('none.txt');\n"
+           "10 3: $e = ''; Gradient.Begin($e);\n")},
         {L("stations named by a Shift_JIS list; keys in any case; a station without a name"),
          {L("C:\\r\\s.txt"),
           L("Simulator Map 2.02:shift_jis\r\nStation.Load('st.txt');\r\n100; Station['STA1'].Put(1, -5, 5);\r\n"

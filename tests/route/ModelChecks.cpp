@@ -16,23 +16,11 @@ using route::TextView;
 // d for a distance line, - for a distance line without statements.
 Text Dump(const route::RouteModel& model) {
     orvane::TextBuilder out;
-    const struct {
-        route::StatementKind kind;
-        StringValue* name;
-    } kinds[] = {{route::kCurveStatement, L("curve")},
-                 {route::kPitchStatement, L("pitch")},
-                 {route::kLimitStatement, L("limit")},
-                 {route::kStaStatement, L("sta")},
-                 {route::kFreeObjStatement, L("freeobj")}};
     for (int32_t i = 0; i < model.Count(); ++i) {
         const route::Statement& s = model[i];
         out.Format(L("{}{}{}: {}"), s.number, (s.flags & route::Statement::kDistanceLine) ? L("d") : nullptr,
                    (s.flags & route::Statement::kNoStatement) ? L("-") : nullptr, s.distance);
-        for (const auto& k : kinds) {
-            if (!s.Holds(k.kind)) continue;
-            const route::Argument& a = model.ArgumentOf(s, k.kind);
-            out.Format(L(" {}=[{}]{}"), k.name, model.View(a.text), a.number);
-        }
+        check::AddArguments(&out, model, s);
         out.Add(TextView(L("\n")));
     }
     return out.Finish();

@@ -82,4 +82,18 @@ void Note(StringValue* a, StringValue* b) {
 int32_t Failures() { return gFailures; }
 int32_t Passes() { return gPasses; }
 
+void AddArguments(orvane::TextBuilder* out, const route::RouteModel& model, const route::Statement& s) {
+    const struct {
+        route::StatementKind kind;
+        StringValue* name;
+    } kinds[] = {{route::kCurveStatement, L("curve")},   {route::kPitchStatement, L("pitch")},
+                 {route::kLimitStatement, L("limit")},   {route::kStaStatement, L("sta")},
+                 {route::kFreeObjStatement, L("freeobj")}, {route::kTurnStatement, L("turn")}};
+    for (const auto& k : kinds) {
+        if (!s.Holds(k.kind)) continue;
+        const route::Argument& a = model.ArgumentOf(s, k.kind);
+        out->Format(L(" {}=[{}]{}"), k.name, model.View(a.text), a.number);
+    }
+}
+
 }  // namespace check

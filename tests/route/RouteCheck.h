@@ -32,6 +32,10 @@ int32_t Passes();
 // Bytes of a number for messages.
 route::Text Number(double v);
 
+// " kind=[text]number" for each kind the statement holds and its argument,
+// in the order of the kinds' bits (the model checks' dumps).
+void AddArguments(orvane::TextBuilder* out, const route::RouteModel& model, const route::Statement& s);
+
 // The model of a normalised route text, as the walk takes it, for as long
 // as the expression that makes it: route::DrawRoute(check::ModelOf(text), in).
 struct ModelOf {
